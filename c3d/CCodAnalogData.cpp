@@ -10,12 +10,17 @@ void CCod::WriteAnalogData(COutStream& target)
     const std::uint64_t nValues = static_cast<std::uint64_t>(GetFrameCount()) *
                                   static_cast<std::uint64_t>(m_nSamplesPerFrame) *
                                   static_cast<std::uint64_t>(m_nChannels);
-    std::uint64_t nRemaining = 2 * nValues;
+    const std::uint64_t nTotal = 2 * nValues;
+    std::uint64_t nRemaining = nTotal;
     std::uint64_t nPosition = 512 * static_cast<std::uint64_t>(m_nDataStart - 1);
     target.Seek(nPosition);
     m_srcFile->Seek(m_nHeaderSize);
     std::uint8_t* pBuffer = m_sampleBuffer.data();
-    while (nRemaining > 0) {
+    for (;;) {
+        if (m_pProgress && !m_pProgress->OnProgress(nTotal - nRemaining, nTotal))
+            throw CConversionCancelled();
+        if (nRemaining == 0)
+            break;
         // Writes that end on chunk boundaries of the target fill whole pages of the
         // system's cache, which copies them measurably faster than pages begun by halves.
         const std::uint64_t nToBoundary = m_sampleBuffer.size() - nPosition % m_sampleBuffer.size();

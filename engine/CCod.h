@@ -5,6 +5,7 @@
 #include "engine/CByteStream.h"
 #include "engine/CFileSystem.h"
 #include "engine/CMessageSink.h"
+#include "engine/CProgressSink.h"
 #include "wdq/CSampleStream.h"
 
 #include <cstdint>
@@ -87,6 +88,10 @@ public:
     std::uint32_t m_nHeaderSamples = 0;
     // Chunk buffer of the sample stream; allocated by AllocateSampleBuffer.
     std::vector<std::uint8_t> m_sampleBuffer;
+    // Told of every chunk of the data section; may abandon the conversion.
+    CProgressSink* m_pProgress = nullptr;
+    // Calibrated values in floating point instead of the raw counts.
+    bool m_bCalibrated = false;
 
 private:
     bool Fail(const char* pszMessage, EMessageIcon eIcon);

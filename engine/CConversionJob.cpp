@@ -30,13 +30,27 @@ private:
 
 bool CConversionJob::OnOpenDocument(const std::string& strPath)
 {
+    return OnOpenDocument(strPath, MakeTargetPath(strPath));
+}
+
+bool CConversionJob::OnOpenDocument(const std::string& strPath, const std::string& strTarget)
+{
     if (!m_fileSystem.Exists(strPath)) {
         m_host.AddRecord(strPath, "", kResultNotFound);
         m_host.ShowMessage("The selected file could not be found", EMessageIcon::Warning);
         return false;
     }
     const std::string strOpenFailure = "Could not open file " + strPath;
-    const std::string strTarget = MakeTargetPath(strPath);
+
+    if (m_pClaims) {
+        const std::string strFirst = m_pClaims->Claim(strTarget, strPath);
+        if (!strFirst.empty()) {
+            m_host.AddRecord(strPath, strTarget, kResultCouldNotConvert);
+            m_host.ShowMessage(kMsgTargetTaken + strFirst, EMessageIcon::Warning);
+            m_host.ShowMessage(kResultCouldNotConvert, EMessageIcon::Warning);
+            return false;
+        }
+    }
 
     // Writing the target would destroy the source before it is read.
     if (strTarget == strPath || m_fileSystem.IsSameFile(strPath, strTarget)) {
@@ -48,6 +62,8 @@ bool CConversionJob::OnOpenDocument(const std::string& strPath)
 
     CCod cod(m_host, m_fileSystem);
     cod.m_strSourcePath = strPath;
+    cod.m_bCalibrated = m_bCalibrated;
+    cod.m_pProgress = &m_host;
     CWaitCursor waitCursor(m_host);
     bool bWritten;
     try {
@@ -58,6 +74,9 @@ bool CConversionJob::OnOpenDocument(const std::string& strPath)
             return false;
         }
         bWritten = cod.WriteC3D(strTarget);
+    } catch (const CConversionCancelled&) {
+        cod.FreeAll();
+        return false;
     } catch (const CFileException& error) {
         cod.FreeAll();
         waitCursor.End();

@@ -2,6 +2,7 @@
 
 #include "CFileSystem.h"
 #include "CJobHost.h"
+#include "CTargetClaims.h"
 
 #include <string>
 
@@ -22,8 +23,16 @@ public:
     }
 
     // strPath must be a full path. True only for a file converted in batch mode; a
-    // conversion outside batch mode ends with the host's ExitInstance and false.
+    // conversion outside batch mode ends with the host's ExitInstance and false. A
+    // conversion that the host abandons through OnProgress records nothing.
     bool OnOpenDocument(const std::string& strPath);
+    // The same, with the target written elsewhere than beside the source.
+    bool OnOpenDocument(const std::string& strPath, const std::string& strTarget);
+
+    // Calibrated values in floating point instead of the raw counts.
+    bool m_bCalibrated = false;
+    // When set, a target already written from another source in this run is refused.
+    CTargetClaims* m_pClaims = nullptr;
 
 private:
     CJobHost& m_host;
@@ -36,7 +45,17 @@ std::string MakeTargetPath(const std::string& strSource, bool bWindowsPaths =
 #ifdef _WIN32
                                                              true
 #else
-                                                              false
+                                                             false
+#endif
+);
+
+// The target in strFolder: the source's file name with its extension replaced by ".c3d".
+std::string MakeTargetPathIn(const std::string& strFolder, const std::string& strSource,
+                             bool bWindowsPaths =
+#ifdef _WIN32
+                                 true
+#else
+                                 false
 #endif
 );
 

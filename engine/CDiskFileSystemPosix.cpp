@@ -1,5 +1,6 @@
 #include "engine/CFileSystem.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -172,6 +173,33 @@ public:
     }
 
     void Remove(const std::string& strPath) noexcept override { ::unlink(strPath.c_str()); }
+
+    // A folder on a case-insensitive mount (vfat, a share, ext4 with casefold) is found
+    // under its own name with the letter case of one component turned round.
+    bool IgnoresCase(const std::string& strFolder) override
+    {
+        std::string strSwapped = strFolder;
+        std::size_t nEnd = strSwapped.find_last_not_of('/');
+        while (nEnd != std::string::npos) {
+            const std::size_t nStart = strSwapped.find_last_of('/', nEnd);
+            const std::size_t nFirst = nStart == std::string::npos ? 0 : nStart + 1;
+            bool bLetters = false;
+            for (std::size_t i = nFirst; i <= nEnd; ++i) {
+                const auto c = static_cast<unsigned char>(strSwapped[i]);
+                if (std::isalpha(c)) {
+                    strSwapped[i] = static_cast<char>(std::islower(c) ? std::toupper(c) : std::tolower(c));
+                    bLetters = true;
+                }
+            }
+            if (bLetters) {
+                struct stat a, b;
+                return ::stat(strFolder.c_str(), &a) == 0 && ::stat(strSwapped.c_str(), &b) == 0 &&
+                       a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+            }
+            nEnd = nStart == std::string::npos ? std::string::npos : strSwapped.find_last_not_of('/', nStart);
+        }
+        return false;
+    }
 };
 
 } // namespace

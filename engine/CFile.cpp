@@ -1,4 +1,5 @@
 #include "engine/CFile.h"
+#include "engine/CFileSystem.h"
 
 #include <cstring>
 
@@ -16,6 +17,15 @@ std::size_t CFile::ReadZeroFilled(void* pBuffer, std::size_t nBytes)
     }
     std::memset(p + nDone, 0, nBytes - nDone);
     return nDone;
+}
+
+bool CFileSystem::IgnoresCase(const std::string&)
+{
+#if defined(_WIN32) || defined(__APPLE__)
+    return true;
+#else
+    return false;
+#endif
 }
 
 } // namespace tarvek

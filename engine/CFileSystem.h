@@ -34,6 +34,10 @@ public:
 
     // Removes a file, best effort; used to clear away a temporary file after a failure.
     virtual void Remove(const std::string& strPath) noexcept = 0;
+
+    // True when names in strFolder are told apart without regard to letter case. By
+    // default the platform's convention; a disk may know better.
+    virtual bool IgnoresCase(const std::string& strFolder);
 };
 
 // The real disk of the platform this program runs on.

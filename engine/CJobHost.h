@@ -1,13 +1,14 @@
 #pragma once
 
 #include "CMessageSink.h"
+#include "CProgressSink.h"
 
 #include <string>
 
 namespace tarvek {
 
 // What the conversion job needs from the program that runs it.
-class CJobHost : public CMessageSink {
+class CJobHost : public CMessageSink, public CProgressSink {
 public:
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
@@ -23,6 +24,9 @@ public:
 
     virtual void AddRecord(const std::string& strSource, const std::string& strTarget,
                            const std::string& strResult) = 0;
+
+    // Hosts that neither show progress nor cancel keep every conversion going.
+    bool OnProgress(std::uint64_t, std::uint64_t) override { return true; }
 };
 
 } // namespace tarvek

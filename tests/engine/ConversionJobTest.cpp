@@ -1,5 +1,6 @@
 #include "engine/CCod.h"
 #include "engine/CConversionJob.h"
+#include "engine/CMemFileSystem.h"
 #include "tests/support/CRecordingHost.h"
 #include "tests/support/CScratchDir.h"
 #include "tests/support/CWdqBuilder.h"
@@ -169,6 +170,103 @@ TEST_F(ConversionJob, ARecordingCutShortConvertsWithAWarning)
     EXPECT_TRUE(m_host.m_messages.empty());
     EXPECT_EQ(m_host.m_warnings,
               Texts{"The file holds 39 of the 100 samples per channel that its header gives"});
+}
+
+// Abandons the conversion once nDoneAt bytes of samples are written.
+class CCancellingHost : public CRecordingHost {
+public:
+    bool OnProgress(std::uint64_t nDone, std::uint64_t nTotal) override
+    {
+        m_progress.push_back({nDone, nTotal});
+        return nDone < m_nCancelAt;
+    }
+    std::uint64_t m_nCancelAt = ~std::uint64_t{0};
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_progress;
+};
+
+TEST(ConversionJobProgress, ReportsEveryChunkAndAbandonsWithoutATrace)
+{
+    CScratchDir dir;
+    CWdqBuilder builder;
+    builder.m_nHeaderSize = 2000;
+    builder.m_nChannelByte = 2;
+    builder.m_fInterval = 1.0 / 1000;
+    builder.m_words.assign(2 * 300000, 0x0010); // 1.2 MB of samples: two chunks or more
+    const std::string strSource = dir.Write("trial.wdq", builder.Build());
+
+    CCancellingHost host;
+    host.m_records.m_bBatchMode = true;
+    CConversionJob job(host);
+    EXPECT_TRUE(job.OnOpenDocument(strSource));
+    ASSERT_GE(host.m_progress.size(), 3u);
+    const std::uint64_t nTotal = host.m_progress.front().second;
+    EXPECT_EQ(nTotal, 2u * 2 * 300000);
+    EXPECT_EQ(host.m_progress.front().first, 0u);
+    EXPECT_EQ(host.m_progress.back().first, nTotal);
+    const std::vector<std::uint8_t> converted = CScratchDir::Read(dir.Path("trial.c3d"));
+
+    // Abandoned in the middle, before the first chunk, and after the last.
+    for (const std::uint64_t nAt : {std::uint64_t{1} << 20, std::uint64_t{0}, nTotal}) {
+        host.m_records.m_records.clear();
+        host.m_progress.clear();
+        host.m_nCancelAt = nAt;
+        EXPECT_FALSE(job.OnOpenDocument(strSource));
+        EXPECT_TRUE(host.m_records.m_records.empty()) << nAt;
+        EXPECT_TRUE(host.m_messages.empty()) << nAt;
+        EXPECT_EQ(host.m_nWaitDepth, 0);
+        EXPECT_EQ(CScratchDir::Read(dir.Path("trial.c3d")), converted) << "the old target stays";
+        EXPECT_EQ(dir.List().size(), 2u) << "no temporary file is left";
+    }
+}
+
+// A disk whose folders ignore letter case, as a Windows share does.
+class CCaseBlindFileSystem : public CMemFileSystem {
+public:
+    bool IgnoresCase(const std::string&) override { return true; }
+};
+
+TEST(ConversionJobClaims, ASecondSourceOfOneTargetIsRefusedBeforeItIsRead)
+{
+    struct Case {
+        bool bIgnoresCase;
+        const char* pszSecond;
+        const char* pszSecondTarget;
+        bool bRefused;
+    };
+    const Case cases[] = {
+        {false, "/s/trial.WDH", "/s/trial.c3d", true},
+        {false, "/s/trial.wdq", "/s/trial.c3d", false}, // the same source again
+        {false, "/s/TRIAL.wdh", "/s/TRIAL.c3d", false},
+        {true, "/s/TRIAL.wdh", "/s/TRIAL.c3d", true},
+        {true, "/s/other.wdh", "/s/other.c3d", false},
+    };
+    for (const Case& c : cases) {
+        CMemFileSystem plain;
+        CCaseBlindFileSystem blind;
+        CMemFileSystem& fileSystem = c.bIgnoresCase ? blind : plain;
+        fileSystem.AddFile("/s/trial.wdq", GoodRecording());
+        fileSystem.AddFile(c.pszSecond, GoodRecording());
+        CRecordingHost host;
+        host.m_records.m_bBatchMode = true;
+        CTargetClaims claims(fileSystem);
+        CConversionJob job(host, fileSystem);
+        job.m_pClaims = &claims;
+        EXPECT_TRUE(job.OnOpenDocument("/s/trial.wdq"));
+        const auto first = fileSystem.GetFile("/s/trial.c3d");
+        ASSERT_TRUE(first);
+        const std::vector<std::uint8_t> firstBytes = *first;
+        EXPECT_EQ(job.OnOpenDocument(c.pszSecond), !c.bRefused) << c.pszSecond;
+        EXPECT_EQ(host.m_records.m_records.back().m_strTarget, c.pszSecondTarget);
+        if (c.bRefused) {
+            EXPECT_EQ(host.m_records.m_records.back().m_strResult, "Could not convert to c3d file");
+            EXPECT_EQ(host.MessageTexts(),
+                      (Texts{"The target file was already written from another source: /s/trial.wdq",
+                             "Could not convert to c3d file"}));
+            EXPECT_EQ(*fileSystem.GetFile("/s/trial.c3d"), firstBytes);
+        } else {
+            EXPECT_TRUE(host.m_messages.empty()) << c.pszSecond;
+        }
+    }
 }
 
 } // namespace

@@ -29,5 +29,24 @@ TEST(TargetPath, ReplacesTheLastComponentsExtension)
         EXPECT_EQ(MakeTargetPath(c.pszSource, c.bWindows), c.pszTarget) << c.pszSource;
 }
 
+TEST(TargetPath, InAnotherFolderKeepsOnlyTheSourcesName)
+{
+    struct Case {
+        const char* pszFolder;
+        const char* pszSource;
+        bool bWindows;
+        const char* pszTarget;
+    };
+    const Case cases[] = {
+        {"/out", "/data/trial.01.WDH", false, "/out/trial.01.c3d"},
+        {"/out/", "/data/trial", false, "/out/trial.c3d"},
+        {"D:\\out", "C:\\data\\trial.wdq", true, "D:\\out\\trial.c3d"},
+        {"D:\\out\\", "C:\\data\\trial.wdq", true, "D:\\out\\trial.c3d"},
+        {"/out", "/data.d/x.y/trial", false, "/out/trial.c3d"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeTargetPathIn(c.pszFolder, c.pszSource, c.bWindows), c.pszTarget) << c.pszSource;
+}
+
 } // namespace
 } // namespace tarvek

@@ -72,6 +72,7 @@ public:
     }
 
     void Remove(const std::string &strPath) noexcept override { m_inner.Remove(strPath); }
+    bool IgnoresCase(const std::string &strFolder) override { return m_inner.IgnoresCase(strFolder); }
 
 private:
     class CFaultFile : public CFile {
