@@ -1,38 +1,49 @@
 #include "engine/CCod.h"
+#include "wdq/CSampleCalibrator.h"
+
+#include <optional>
 
 namespace tarvek {
 
 // A frame lists every channel for its first instant, then every channel for the next:
 // exactly the order of the WDQ sample words. So the data section is the source's words,
-// decoded, cut to the whole frames, and it streams through one chunk buffer.
+// decoded or calibrated, cut to the whole frames, and it streams through one chunk buffer.
 void CCod::WriteAnalogData(COutStream& target)
 {
-    const std::uint64_t nValues = static_cast<std::uint64_t>(GetFrameCount()) *
-                                  static_cast<std::uint64_t>(m_nSamplesPerFrame) *
-                                  static_cast<std::uint64_t>(m_nChannels);
-    const std::uint64_t nTotal = 2 * nValues;
-    std::uint64_t nRemaining = nTotal;
+    const std::uint64_t nWords = GetWrittenInstants() * static_cast<std::uint64_t>(m_nChannels);
+    const std::uint64_t nValueBytes = m_bCalibrated ? 4 : 2;
+    const std::uint64_t nTotal = nValueBytes * nWords;
+    std::optional<CSampleCalibrator> calibrator;
+    if (m_bCalibrated)
+        calibrator.emplace(m_channelInfo, m_bHiRes);
+    // Writes that end on chunk boundaries of the target fill whole pages of the system's
+    // cache, which copies them measurably faster than pages begun by halves.
+    const std::uint64_t nOutChunk = m_bCalibrated ? m_valueBuffer.size() : m_sampleBuffer.size();
+
+    std::uint64_t nDone = 0;
     std::uint64_t nPosition = 512 * static_cast<std::uint64_t>(m_nDataStart - 1);
     target.Seek(nPosition);
     m_srcFile->Seek(m_nHeaderSize);
-    std::uint8_t* pBuffer = m_sampleBuffer.data();
     for (;;) {
-        if (m_pProgress && !m_pProgress->OnProgress(nTotal - nRemaining, nTotal))
+        if (m_pProgress && !m_pProgress->OnProgress(nDone, nTotal))
             throw CConversionCancelled();
-        if (nRemaining == 0)
+        if (nDone == nTotal)
             break;
-        // Writes that end on chunk boundaries of the target fill whole pages of the
-        // system's cache, which copies them measurably faster than pages begun by halves.
-        const std::uint64_t nToBoundary = m_sampleBuffer.size() - nPosition % m_sampleBuffer.size();
-        const std::size_t nChunk =
-            static_cast<std::size_t>(nRemaining < nToBoundary ? nRemaining : nToBoundary);
+        const std::uint64_t nToBoundary = nOutChunk - nPosition % nOutChunk;
+        const std::uint64_t nOut = nTotal - nDone < nToBoundary ? nTotal - nDone : nToBoundary;
+        const auto nIn = static_cast<std::size_t>(nOut / nValueBytes * 2);
         // The size was checked when the source was read; less now means it was cut meanwhile.
-        if (m_srcFile->ReadZeroFilled(pBuffer, nChunk) != nChunk)
+        if (m_srcFile->ReadZeroFilled(m_sampleBuffer.data(), nIn) != nIn)
             throw CFileException(CFileException::EKind::Read, "The file became shorter while it was read");
-        DecodeSampleWords(pBuffer, nChunk / 2);
-        target.WriteBytes(pBuffer, nChunk);
-        nRemaining -= nChunk;
-        nPosition += nChunk;
+        if (calibrator) {
+            calibrator->Convert(m_sampleBuffer.data(), nIn / 2, nDone / nValueBytes, m_valueBuffer.data());
+            target.WriteBytes(m_valueBuffer.data(), static_cast<std::size_t>(nOut));
+        } else {
+            DecodeSampleWords(m_sampleBuffer.data(), nIn / 2);
+            target.WriteBytes(m_sampleBuffer.data(), nIn);
+        }
+        nDone += nOut;
+        nPosition += nOut;
     }
 }
 

@@ -3,13 +3,6 @@
 
 namespace tarvek {
 
-namespace {
-
-constexpr std::uint64_t kChannelEntries = 110;
-constexpr std::uint64_t kChannelEntryBytes = 36;
-
-} // namespace
-
 void CCod::ApplyCalibration()
 {
     const int nScale = FindParam("Analog", "Scale");
@@ -18,14 +11,9 @@ void CCod::ApplyCalibration()
         return;
     CParam& scale = *m_params[static_cast<std::size_t>(nScale)];
     CParam& offset = *m_params[static_cast<std::size_t>(nOffset)];
-    CInStream source(*m_srcFile);
-    for (int i = 0; i < m_nChannels; ++i) {
-        // Entry bytes 0 to 7 carry nothing the target needs.
-        source.Seek(kChannelEntries + kChannelEntryBytes * static_cast<std::uint64_t>(i) + 8);
-        const double fScale = source.ReadDouble();
-        const double fOffset = source.ReadDouble();
-        scale.SetValue(i, NarrowToFloat(fScale));
-        offset.SetValue(i, NarrowToFloat(fOffset));
+    for (std::size_t i = 0; i < m_channelInfo.size(); ++i) {
+        scale.SetValue(static_cast<int>(i), NarrowToFloat(m_channelInfo[i].m_fScale));
+        offset.SetValue(static_cast<int>(i), NarrowToFloat(m_channelInfo[i].m_fOffset));
     }
 }
 

@@ -19,7 +19,8 @@ int CCod::WriteHeader(COutStream& target)
     target.WriteU16(1);
     target.WriteU16(static_cast<std::uint16_t>(GetFrameCount()));
     target.WriteU16(0);
-    target.WriteFloat(1.0f);
+    // A negative scale factor tells readers that the data section holds floats.
+    target.WriteFloat(m_bCalibrated ? -1.0f : 1.0f);
     target.WriteU16(kProvisionalDataStart);
     target.WriteU16(static_cast<std::uint16_t>(m_nSamplesPerFrame));
     target.WriteFloat(m_fFrameRate);

@@ -1,3 +1,4 @@
+#include "c3d/ParamMaking.h"
 #include "engine/CCod.h"
 
 #include <algorithm>
@@ -7,72 +8,6 @@
 namespace tarvek {
 
 namespace {
-
-// The longest description a one-byte string width can describe.
-constexpr std::size_t kMaxStringWidth = 255;
-
-CGroup MakeGroup(const char* pszName, const char* pszDescription, std::int32_t nId)
-{
-    CGroup group;
-    group.m_strName = pszName;
-    group.m_strDescription = pszDescription;
-    group.m_bLocked = 1;
-    group.m_nId = nId;
-    return group;
-}
-
-CParam MakeParam(std::int32_t nGroupId, const char* pszName, const char* pszDescription, std::int32_t bLocked,
-                 std::int16_t nType)
-{
-    CParam param;
-    param.m_nGroupId = nGroupId;
-    param.m_strName = pszName;
-    param.m_strDescription = pszDescription;
-    param.m_bLocked = bLocked;
-    param.m_nType = nType;
-    return param;
-}
-
-// No dimensions and one value.
-CParam MakeScalar(std::int32_t nGroupId, const char* pszName, const char* pszDescription, std::int16_t nType,
-                  float fValue)
-{
-    CParam param = MakeParam(nGroupId, pszName, pszDescription, 1, nType);
-    param.m_nValues = 1;
-    param.m_pValues.resize(1);
-    param.SetValue(0, fValue);
-    return param;
-}
-
-// One value per channel.
-CParam MakeArray(std::int32_t nGroupId, const char* pszName, const char* pszDescription, std::int16_t nType,
-                 int nChannels, float fValue)
-{
-    CParam param = MakeParam(nGroupId, pszName, pszDescription, 1, nType);
-    param.m_nDims = 1;
-    param.m_pDims = {static_cast<std::uint8_t>(nChannels)};
-    param.m_nValues = static_cast<std::int16_t>(nChannels);
-    param.m_pValues.resize(static_cast<std::size_t>(nChannels));
-    for (int i = 0; i < nChannels; ++i)
-        param.SetValue(i, fValue);
-    return param;
-}
-
-// Strings padded to the longest of them, at most kMaxStringWidth.
-CParam MakeStrings(std::int32_t nGroupId, const char* pszName, const char* pszDescription,
-                   std::int32_t bLocked, std::vector<std::string> strings)
-{
-    CParam param = MakeParam(nGroupId, pszName, pszDescription, bLocked, CParam::kChar);
-    std::size_t nWidth = 0;
-    for (const std::string& str : strings)
-        nWidth = std::max(nWidth, str.size());
-    param.m_nDims = 2;
-    param.m_pDims = {static_cast<std::uint8_t>(std::min(nWidth, kMaxStringWidth)),
-                     static_cast<std::uint8_t>(strings.size())};
-    param.m_nValues = static_cast<std::int16_t>(strings.size());
-    param.m_strings = std::move(strings);
-    return param;
-}
 
 std::string Numbered(const char* pszFormat, int nNumber)
 {

@@ -48,7 +48,7 @@ bool CCod::ReadSource()
         bHeader = ReadLargeHeader();
     else
         bHeader = ReadStandardHeader();
-    if (!bHeader || !CheckSampleRate())
+    if (!bHeader || !CheckSampleRate() || !ReadFormatFlags())
         return false;
     ReadAnnotations();
     FitSamplesToFile();
@@ -57,15 +57,22 @@ bool CCod::ReadSource()
 
     m_nNextParam = 0;
     ChooseFrameRate();
+    ReadChannelEntries();
+    ReadEvents();
     CreateGroups();
     m_params.clear();
     m_params.resize(10);
     BuildParameters();
+    if (m_bCalibrated)
+        ApplyCalibratedLayout();
     if (!AllocateSampleBuffer()) {
         FreeAll();
         return false;
     }
-    ApplyCalibration();
+    if (!m_bCalibrated) {
+        ApplyCalibration();
+        WarnOfWhatTheLayoutDrops();
+    }
     return true;
 }
 
@@ -118,12 +125,19 @@ std::uint32_t CCod::GetFrameCount() const
     return m_nSamples / static_cast<std::uint32_t>(m_nSamplesPerFrame);
 }
 
+std::uint64_t CCod::GetWrittenInstants() const
+{
+    return static_cast<std::uint64_t>(GetFrameCount()) * static_cast<std::uint64_t>(m_nSamplesPerFrame);
+}
+
 bool CCod::AllocateSampleBuffer()
 {
     if (m_nSamples == 0)
         return Fail(kMsgNoSamples, EMessageIcon::Error);
     try {
         m_sampleBuffer.assign(kSampleChunkBytes, 0);
+        if (m_bCalibrated)
+            m_valueBuffer.assign(2 * kSampleChunkBytes, 0);
     } catch (const std::bad_alloc&) {
         return Fail(kMsgNoMemory, EMessageIcon::Information);
     }
@@ -161,6 +175,7 @@ bool CCod::WriteC3D(const std::string& strTarget)
 void CCod::FreeAll()
 {
     m_sampleBuffer = {};
+    m_valueBuffer = {};
     m_bBuffersAllocated = false;
     m_srcFile.reset();
     while (!m_groups.empty())

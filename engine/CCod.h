@@ -6,6 +6,8 @@
 #include "engine/CFileSystem.h"
 #include "engine/CMessageSink.h"
 #include "engine/CProgressSink.h"
+#include "wdq/CChannelInfo.h"
+#include "wdq/CEventMarker.h"
 #include "wdq/CSampleStream.h"
 
 #include <cstdint>
@@ -24,6 +26,10 @@ inline constexpr const char* kMsgNoMemory = "Not Enough Memory";
 inline constexpr const char* kMsgNoSamples = "No samples found in file";
 inline constexpr const char* kMsgTooLarge = "The recording is too large for a C3D file";
 inline constexpr const char* kMsgCannotWrite = "Could not open file to write";
+inline constexpr const char* kMsgPacked = "Packed recordings cannot be converted";
+
+// A C3D parameter's dimensions are single bytes: no more event markers fit in one file.
+inline constexpr std::size_t kMaxEventMarkers = 255;
 
 // The converter of one WDQ source into one C3D target. Open reads the description of the
 // source (header, annotations, parameter set, calibration); WriteC3D then streams the
@@ -46,7 +52,10 @@ public:
     bool ReadLegacyHeader();
     bool ReadStandardHeader();
     bool ReadLargeHeader();
+    bool ReadFormatFlags();
     void ReadAnnotations();
+    void ReadChannelEntries();
+    void ReadEvents();
     bool CheckSampleRate();
     void FitSamplesToFile();
     bool ChooseSamplesPerFrame();
@@ -54,13 +63,17 @@ public:
     void CreateGroups();
     void BuildParameters();
     void AddDataStart();
+    void ApplyCalibratedLayout();
     bool AllocateSampleBuffer();
     void ApplyCalibration();
+    void WarnOfWhatTheLayoutDrops();
 
     // Writers, in file order.
     int WriteHeader(COutStream& target);
     void WriteParameters(COutStream& target);
     void WriteAnalogData(COutStream& target);
+    // Sample instants that the target's frames hold.
+    std::uint64_t GetWrittenInstants() const;
 
     // Whole frames of the target and the samples of each channel they hold.
     std::uint32_t GetFrameCount() const;
@@ -92,6 +105,18 @@ public:
     CProgressSink* m_pProgress = nullptr;
     // Calibrated values in floating point instead of the raw counts.
     bool m_bCalibrated = false;
+    // The recording's format word: HiRes samples keep their two low bits as data; packed
+    // recordings hold averages at per-channel rates, which this converter cannot read.
+    bool m_bHiRes = false;
+    bool m_bPacked = false;
+    // Each channel's information entry, in channel order.
+    std::vector<CChannelInfo> m_channelInfo;
+    // The first kMaxEventMarkers event markers inside the written frames, and how many
+    // were found: one more than kMaxEventMarkers means "more".
+    std::vector<CEventMarker> m_events;
+    std::uint64_t m_nEventMarkers = 0;
+    // Calibrated values of one chunk of samples, as little-endian floats.
+    std::vector<std::uint8_t> m_valueBuffer;
 
 private:
     bool Fail(const char* pszMessage, EMessageIcon eIcon);

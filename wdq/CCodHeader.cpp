@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::uint16_t kLegacyHeaderSize = 1156;
 constexpr std::uint64_t kSampleIntervalOffset = 28;
+constexpr std::uint64_t kFormatWordOffset = 100;
+constexpr std::uint16_t kFormatHiRes = 1 << 1;
+constexpr std::uint16_t kFormatPacked = 1 << 14;
 
 // The rate is narrowed into the field before it is tested; the test is made on the
 // double, which is not greater than zero also when it is NaN.
@@ -89,6 +92,19 @@ bool CCod::ReadLargeHeader()
     if (m_nChannels == 0)
         return Fail(kMsgNoChannels, EMessageIcon::Error);
     ComputeSampleCount(ReadDataByteCount());
+    return true;
+}
+
+bool CCod::ReadFormatFlags()
+{
+    CInStream source(*m_srcFile);
+    source.Seek(kFormatWordOffset);
+    const std::uint16_t nFormat = source.ReadU16();
+    m_bHiRes = (nFormat & kFormatHiRes) != 0;
+    m_bPacked = (nFormat & kFormatPacked) != 0;
+    // Averages at per-channel rates would be read as garbage at one rate.
+    if (m_bPacked)
+        return Fail(kMsgPacked, EMessageIcon::Error);
     return true;
 }
 

@@ -44,7 +44,7 @@ Texts Sorted(Texts texts)
 }
 
 // The messages a failure of this kind shows, after those of the stages before it.
-Texts FailureMessages(EOp eOp, const std::string &strSource, const std::string &strTarget)
+Texts FailureMessages(EOp eOp, const std::string& strSource, const std::string& strTarget)
 {
     switch (eOp) {
     case EOp::Open:
@@ -65,12 +65,12 @@ Texts FailureMessages(EOp eOp, const std::string &strSource, const std::string &
 
 struct SFaultCase {
     EOp m_eOp;
-    const char *m_pszName;
-    const char *m_pszResult;
+    const char* m_pszName;
+    const char* m_pszResult;
     bool m_bExistingTarget;
 };
 
-void PrintTo(const SFaultCase &c, std::ostream *pStream)
+void PrintTo(const SFaultCase& c, std::ostream* pStream)
 {
     *pStream << c.m_pszName << (c.m_bExistingTarget ? " over an existing target" : " without a target");
 }
@@ -84,7 +84,7 @@ protected:
     }
 
     // Converts through the fault layer and returns the record's result.
-    std::string Convert(CFaultFileSystem &faults, CRecordingHost &host)
+    std::string Convert(CFaultFileSystem& faults, CRecordingHost& host)
     {
         host.m_records.m_bBatchMode = true;
         CConversionJob job(host, faults);
@@ -102,7 +102,7 @@ protected:
 
 TEST_P(FileFault, EachOperationFailsCleanly)
 {
-    const SFaultCase &c = GetParam();
+    const SFaultCase& c = GetParam();
 
     CFaultFileSystem counter(GetDiskFileSystem());
     CRecordingHost cleanHost;
@@ -111,8 +111,8 @@ TEST_P(FileFault, EachOperationFailsCleanly)
     const Bytes converted = CScratchDir::Read(m_strTarget);
     const int nOps = counter.Count(c.m_eOp);
     ASSERT_GT(nOps, 0);
-    if (c.m_eOp == EOp::Read) { // header, calibration and the chunks of the data stream
-        EXPECT_GT(nOps, 40);
+    if (c.m_eOp == EOp::Read) { // header, channel entries, trailer and the chunks of the data stream
+        EXPECT_GT(nOps, 20);
     }
     if (c.m_eOp == EOp::Write) {
         EXPECT_GT(nOps, 10);
@@ -133,7 +133,10 @@ TEST_P(FileFault, EachOperationFailsCleanly)
         EXPECT_EQ(Convert(faults, host), c.m_pszResult);
         ASSERT_TRUE(faults.HasFailed());
         EXPECT_EQ(host.MessageTexts(), FailureMessages(c.m_eOp, m_strSource, m_strTarget));
-        EXPECT_TRUE(host.m_warnings.empty());
+        // The channels' intercepts are told once the source is read, before any write.
+        if (!host.m_warnings.empty()) {
+            EXPECT_EQ(host.m_warnings, cleanHost.m_warnings);
+        }
         EXPECT_EQ(Sorted(m_dir.List()), expectedFiles);
         if (c.m_bExistingTarget) {
             EXPECT_EQ(CScratchDir::Read(m_strTarget), kOldTarget);
@@ -158,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Disk, FileFault,
                                            SFaultCase{EOp::Write, "write", kResultCouldNotConvert, false},
                                            SFaultCase{EOp::Replace, "rename", kResultCouldNotConvert, true},
                                            SFaultCase{EOp::Replace, "rename", kResultCouldNotConvert, false}),
-                         [](const ::testing::TestParamInfo<SFaultCase> &info) {
+                         [](const ::testing::TestParamInfo<SFaultCase>& info) {
                              return std::string(info.param.m_pszName) +
                                     (info.param.m_bExistingTarget ? "OverTarget" : "NoTarget");
                          });
@@ -182,7 +185,7 @@ TEST(FileFaultInBatch, TheNextFileIsStillConverted)
     CRecordingHost host;
     host.m_records.m_bBatchMode = true;
     CConversionJob job(host, faults);
-    for (const std::string &strSource : sources)
+    for (const std::string& strSource : sources)
         job.OnOpenDocument(strSource);
 
     ASSERT_EQ(host.m_records.m_records.size(), 3u);

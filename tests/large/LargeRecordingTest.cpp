@@ -143,7 +143,10 @@ TEST(LargeRecording, AnnotationsPastTwoAndFourGiBAreRead)
         EXPECT_EQ(cod.m_nHeaderSamples, c.m_nSamples);
         EXPECT_EQ(cod.m_nSamplesPerFrame, c.m_nSamplesPerFrame);
         EXPECT_TRUE(host.m_messages.empty());
-        EXPECT_TRUE(host.m_warnings.empty());
+        // The event area is a hole: its zeros read as markers at the first instant.
+        const std::vector<std::string> warnings = {"More than 255 event markers are not kept in this layout; "
+                                                   "convert with calibrated values to keep them"};
+        EXPECT_EQ(host.m_warnings, c.m_nEventBytes ? warnings : std::vector<std::string>{});
         cod.FreeAll();
     }
 }

@@ -1,0 +1,101 @@
+#include "wdq/CSampleCalibrator.h"
+
+#include "engine/NarrowToFloat.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace tarvek {
+
+namespace {
+
+constexpr std::size_t kMinPeriod = 64;
+// Beyond this no value m × counts + b can come near the largest float.
+constexpr double kSafeMagnitude = 1e37;
+
+double Counts(std::uint16_t nWord, bool bHiRes)
+{
+    const auto nSigned = static_cast<std::int16_t>(nWord);
+    return bHiRes ? static_cast<double>(nSigned) * 0.25 : static_cast<double>(nSigned >> 2);
+}
+
+void PutFloat(std::uint8_t* p, float fValue)
+{
+    std::uint32_t nBits;
+    std::memcpy(&nBits, &fValue, sizeof nBits);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &nBits, sizeof nBits);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<std::uint8_t>(nBits >> (8 * i));
+    }
+}
+
+std::uint16_t GetWord(const std::uint8_t* p)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint16_t nWord;
+        std::memcpy(&nWord, p, sizeof nWord);
+        return nWord;
+    } else {
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
+}
+
+} // namespace
+
+CSampleCalibrator::CSampleCalibrator(const std::vector<CChannelInfo>& channels, bool bHiRes)
+    : m_nChannels(channels.empty() ? 1 : channels.size()), m_bHiRes(bHiRes), m_bInFloatRange(true)
+{
+    m_nPeriod = m_nChannels * ((kMinPeriod + m_nChannels - 1) / m_nChannels);
+    for (std::size_t i = 0; i < m_nPeriod + m_nChannels; ++i) {
+        const CChannelInfo channel = channels.empty() ? CChannelInfo{} : channels[i % m_nChannels];
+        m_fScales.push_back(channel.m_fScale);
+        m_fOffsets.push_back(channel.m_fOffset);
+    }
+    for (const CChannelInfo& channel : channels)
+        if (!(std::fabs(channel.m_fScale) < kSafeMagnitude / 8192 &&
+              std::fabs(channel.m_fOffset) < kSafeMagnitude))
+            m_bInFloatRange = false;
+}
+
+float CSampleCalibrator::Calibrate(std::uint16_t nWord, std::size_t nChannel) const
+{
+    return NarrowToFloat(m_fScales[nChannel] * Counts(nWord, m_bHiRes) + m_fOffsets[nChannel]);
+}
+
+void CSampleCalibrator::Convert(const std::uint8_t* pWords, std::size_t nWords, std::uint64_t nFirstWord,
+                                std::uint8_t* pValues) const
+{
+    const std::size_t nPhase = static_cast<std::size_t>(nFirstWord % m_nChannels);
+    const double* pScales = m_fScales.data() + nPhase;
+    const double* pOffsets = m_fOffsets.data() + nPhase;
+    std::size_t i = 0;
+    if (m_bInFloatRange) {
+        // Whole periods in a loop of fixed shape, which the compiler turns into vector code.
+        for (; i + m_nPeriod <= nWords; i += m_nPeriod) {
+            const std::uint8_t* pIn = pWords + 2 * i;
+            std::uint8_t* pOut = pValues + 4 * i;
+            if (m_bHiRes) {
+                for (std::size_t j = 0; j < m_nPeriod; ++j)
+                    PutFloat(pOut + 4 * j,
+                             static_cast<float>(pScales[j] * (static_cast<double>(static_cast<std::int16_t>(
+                                                                  GetWord(pIn + 2 * j))) *
+                                                              0.25) +
+                                                pOffsets[j]));
+            } else {
+                for (std::size_t j = 0; j < m_nPeriod; ++j)
+                    PutFloat(pOut + 4 * j,
+                             static_cast<float>(
+                                 pScales[j] * static_cast<double>(
+                                                  static_cast<std::int16_t>(GetWord(pIn + 2 * j)) >> 2) +
+                                 pOffsets[j]));
+            }
+        }
+    }
+    for (; i < nWords; ++i)
+        PutFloat(pValues + 4 * i, Calibrate(GetWord(pWords + 2 * i), (nPhase + i) % m_nChannels));
+}
+
+} // namespace tarvek
