@@ -29,25 +29,25 @@ public:
     std::uint16_t Word(int nWord) const { return U16(2 * static_cast<std::size_t>(nWord - 1)); }
     float HeaderFloat(int nWord) const { return F32(2 * static_cast<std::size_t>(nWord - 1)); }
 
-    const SParam *Find(const std::string &strGroup, const std::string &strName) const
+    const SParam* Find(const std::string& strGroup, const std::string& strName) const
     {
         const auto it = m_params.find({strGroup, strName});
         return it == m_params.end() ? nullptr : &it->second;
     }
-    float Float(const std::string &strGroup, const std::string &strName, std::size_t nIndex = 0) const
+    float Float(const std::string& strGroup, const std::string& strName, std::size_t nIndex = 0) const
     {
         float f;
         std::memcpy(&f, Find(strGroup, strName)->m_data.data() + 4 * nIndex, sizeof f);
         return f;
     }
-    std::int16_t Int16(const std::string &strGroup, const std::string &strName, std::size_t nIndex = 0) const
+    std::int16_t Int16(const std::string& strGroup, const std::string& strName, std::size_t nIndex = 0) const
     {
-        const SParam &param = *Find(strGroup, strName);
+        const SParam& param = *Find(strGroup, strName);
         return static_cast<std::int16_t>(param.m_data[2 * nIndex] | (param.m_data[2 * nIndex + 1] << 8));
     }
-    std::vector<std::string> Strings(const std::string &strGroup, const std::string &strName) const
+    std::vector<std::string> Strings(const std::string& strGroup, const std::string& strName) const
     {
-        const SParam &param = *Find(strGroup, strName);
+        const SParam& param = *Find(strGroup, strName);
         const std::size_t nWidth = param.m_dims.empty() ? 1 : param.m_dims[0];
         std::vector<std::string> strings;
         for (std::size_t i = 0; i + nWidth <= param.m_data.size(); i += nWidth)
@@ -56,10 +56,18 @@ public:
         return strings;
     }
 
+    // A negative scale factor in the header means frames of floats.
+    bool IsFloat() const { return HeaderFloat(7) < 0; }
+    std::size_t ValueBytes() const { return IsFloat() ? 4 : 2; }
+
     // Value k of frame i of the data section.
     std::int16_t Value(std::size_t nFrame, std::size_t nValue) const
     {
         return static_cast<std::int16_t>(U16(m_nDataOffset + 2 * (nFrame * Word(3) + nValue)));
+    }
+    float FloatValue(std::size_t nFrame, std::size_t nValue) const
+    {
+        return F32(m_nDataOffset + 4 * (nFrame * Word(3) + nValue));
     }
 
     std::vector<std::uint8_t> m_file;
@@ -147,7 +155,7 @@ private:
             }
             p = nNext;
         }
-        for (auto &entry : params) {
+        for (auto& entry : params) {
             const auto it = groupNames.find(entry.first);
             if (it == groupNames.end())
                 return "parameter " + entry.second.first + " belongs to no group";
@@ -155,7 +163,7 @@ private:
         }
 
         const std::uint64_t nValues = static_cast<std::uint64_t>(Word(3)) * Word(5);
-        if (m_file.size() != m_nDataOffset + 2 * nValues)
+        if (m_file.size() != m_nDataOffset + ValueBytes() * nValues)
             return "the data section is not as long as the header's frames";
         return {};
     }

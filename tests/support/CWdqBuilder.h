@@ -19,8 +19,12 @@ public:
     std::uint16_t m_nRateWord = 0;
     std::uint16_t m_nHeaderSize = 1156;
     double m_fInterval = 0.001;
+    // The format word at offset 100: bit 1 HiRes, bit 14 packed.
+    std::uint16_t m_nFormat = 0;
     // Scale and offset of each channel's information entry; missing ones are 1 and 0.
     std::vector<std::pair<double, double>> m_calibration;
+    // The raw unit tag of each channel's entry, at most 6 bytes; missing ones are zeros.
+    std::vector<std::string> m_units;
     // Sample words, instant by instant, channel by channel.
     std::vector<std::uint16_t> m_words;
     // Header fields that disagree with the data that follows, for damaged files.
@@ -28,6 +32,8 @@ public:
     std::optional<std::uint16_t> m_nAnnotationBytes;
     std::vector<std::uint8_t> m_events;
     std::vector<std::uint8_t> m_annotationArea;
+    // Marker comments, after the annotation area and not counted in its byte count.
+    std::vector<std::uint8_t> m_comments;
 
     int Channels() const { return m_nHeaderSize == 1156 ? (m_nChannelByte & 0x1F) : m_nChannelByte; }
 
@@ -38,6 +44,24 @@ public:
             m_annotationArea.insert(m_annotationArea.end(), str.begin(), str.end());
             m_annotationArea.push_back(0);
         }
+    }
+
+    // Appends signed longs to the event area.
+    void AddEventLongs(std::initializer_list<std::int32_t> longs)
+    {
+        for (const std::int32_t nLong : longs)
+            for (int i = 0; i < 4; ++i)
+                m_events.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(nLong) >> (8 * i)));
+    }
+
+    // Stores a comment after the annotations (set them first) and returns the long that
+    // points at it, as the recording software writes it.
+    std::int32_t AddComment(const std::string& strComment)
+    {
+        const std::size_t nOffset = m_annotationArea.size() + m_comments.size();
+        m_comments.insert(m_comments.end(), strComment.begin(), strComment.end());
+        m_comments.push_back(0);
+        return static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(nOffset));
     }
 
     std::uint32_t DataBytes() const
@@ -56,11 +80,15 @@ public:
         Put(bytes, 12, m_events.size(), 4);
         Put(bytes, 16, m_nAnnotationBytes ? *m_nAnnotationBytes : m_annotationArea.size(), 2);
         PutDouble(bytes, 28, m_fInterval);
+        Put(bytes, 100, m_nFormat, 2);
         for (int c = 0; c < Channels(); ++c) {
             const auto n = static_cast<std::size_t>(c);
             const auto calibration = n < m_calibration.size() ? m_calibration[n] : std::make_pair(1.0, 0.0);
             PutDouble(bytes, 110 + 36 * n + 8, calibration.first);
             PutDouble(bytes, 110 + 36 * n + 16, calibration.second);
+            if (n < m_units.size())
+                for (std::size_t i = 0; i < m_units[n].size() && i < 6; ++i)
+                    Put(bytes, 110 + 36 * n + 24 + i, static_cast<std::uint8_t>(m_units[n][i]), 1);
         }
         return bytes;
     }
@@ -74,6 +102,7 @@ public:
         }
         bytes.insert(bytes.end(), m_events.begin(), m_events.end());
         bytes.insert(bytes.end(), m_annotationArea.begin(), m_annotationArea.end());
+        bytes.insert(bytes.end(), m_comments.begin(), m_comments.end());
         return bytes;
     }
 
