@@ -15,23 +15,35 @@ const char* Variant(const CCod& cod)
     return cod.m_nHeaderSize > 5296 ? "large" : "standard";
 }
 
+const char* Format(const CCod& cod)
+{
+    if (cod.m_bPacked)
+        return "packed";
+    return cod.m_bHiRes ? "hires" : "standard";
+}
+
+double SecondsOf(const CCod& cod, const CEventMarker& marker)
+{
+    return static_cast<double>(marker.m_nInstant) / static_cast<double>(cod.m_fSampleRate);
+}
+
 const CParam& Param(const CCod& cod, const char* pszGroup, const char* pszName)
 {
     return *cod.m_params[static_cast<std::size_t>(cod.FindParam(pszGroup, pszName))];
 }
 
 void PrintFailure(CCliHost& host, const std::string& strSource, bool bJson, std::FILE* pOut,
-                  const char* pszResult)
+                  const char* pszResult, bool bPacked)
 {
     if (bJson) {
         CJsonObject object;
-        object.Add("source", strSource)
-            .Add("result", pszResult)
-            .Add("messages", host.m_messages)
-            .Add("warnings", host.m_warnings);
+        object.Add("source", strSource).Add("result", pszResult);
+        if (bPacked)
+            object.Add("format", "packed");
+        object.Add("messages", host.m_messages).Add("warnings", host.m_warnings);
         std::fprintf(pOut, "%s\n", object.ToString().c_str());
     } else {
-        std::fprintf(pOut, "%s: %s\n", pszResult, strSource.c_str());
+        std::fprintf(pOut, "%s: %s%s\n", pszResult, strSource.c_str(), bPacked ? " (packed recording)" : "");
     }
 }
 
@@ -52,8 +64,19 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
                 .Add("description", descriptions.m_strings[n].substr(0, descriptions.m_pDims[0]))
                 .Add("side", sides.m_strings[n])
                 .Add("scale", static_cast<double>(scales.GetFloat(i)))
-                .Add("offset", static_cast<long long>(offsets.GetInteger(i)));
+                .Add("offset", static_cast<long long>(offsets.GetInteger(i)))
+                .Add("m", cod.m_channelInfo[n].m_fScale)
+                .Add("b", cod.m_channelInfo[n].m_fOffset)
+                .Add("units", cod.m_channelInfo[n].m_strUnits);
             strChannels += (i ? "," : "") + channel.ToString();
+        }
+        std::string strEvents = "[";
+        for (std::size_t i = 0; i < cod.m_events.size(); ++i) {
+            CJsonObject event;
+            event.Add("instant", static_cast<long long>(cod.m_events[i].m_nInstant))
+                .Add("time", SecondsOf(cod, cod.m_events[i]))
+                .Add("comment", cod.m_events[i].m_strComment);
+            strEvents += (i ? "," : "") + event.ToString();
         }
         CJsonObject object;
         object.Add("source", strSource)
@@ -61,6 +84,7 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
             .Add("result", "Read")
             .Add("variant", Variant(cod))
             .Add("header_size", static_cast<long long>(cod.m_nHeaderSize))
+            .Add("format", Format(cod))
             .Add("channels", static_cast<long long>(cod.m_nChannels))
             .Add("sample_rate", static_cast<double>(cod.m_fSampleRate))
             .Add("header_samples", static_cast<long long>(cod.m_nHeaderSamples))
@@ -70,6 +94,8 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
             .Add("frames", static_cast<long long>(cod.GetFrameCount()))
             .Add("annotations", cod.m_annotations)
             .AddRaw("channel_list", strChannels + "]")
+            .Add("event_markers", static_cast<long long>(cod.m_nEventMarkers))
+            .AddRaw("events", strEvents + "]")
             .Add("messages", host.m_messages)
             .Add("warnings", host.m_warnings);
         std::fprintf(pOut, "%s\n", object.ToString().c_str());
@@ -77,6 +103,8 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
     }
     std::fprintf(pOut, "%s\n", strSource.c_str());
     std::fprintf(pOut, "  header:            %s, %u bytes\n", Variant(cod), cod.m_nHeaderSize);
+    std::fprintf(pOut, "  samples are:       %s\n",
+                 cod.m_bHiRes ? "HiRes, 16 bits of data" : "standard, 14 bits of data");
     std::fprintf(pOut, "  channels:          %d\n", cod.m_nChannels);
     std::fprintf(pOut, "  sample rate:       %s per second\n", JsonNumber(cod.m_fSampleRate).c_str());
     std::fprintf(pOut, "  samples:           %u per channel", cod.m_nSamples);
@@ -87,10 +115,19 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
     std::fprintf(pOut, "  frames:            %u\n", cod.GetFrameCount());
     for (int i = 0; i < cod.m_nChannels; ++i) {
         const auto n = static_cast<std::size_t>(i);
-        std::fprintf(pOut, "  %s  side %s  scale %s  offset %d  %s\n", labels.m_strings[n].c_str(),
-                     sides.m_strings[n].c_str(), JsonNumber(scales.GetFloat(i)).c_str(),
-                     offsets.GetInteger(i), descriptions.m_strings[n].c_str());
+        const CChannelInfo& channel = cod.m_channelInfo[n];
+        std::fprintf(pOut, "  %s  side %s  m %s  b %s  units %s  %s\n", labels.m_strings[n].c_str(),
+                     sides.m_strings[n].c_str(), JsonNumber(channel.m_fScale).c_str(),
+                     JsonNumber(channel.m_fOffset).c_str(),
+                     channel.m_strUnits.empty() ? "(none)" : channel.m_strUnits.c_str(),
+                     descriptions.m_strings[n].c_str());
     }
+    std::fprintf(pOut, "  event markers:     %s%llu\n",
+                 cod.m_nEventMarkers > kMaxEventMarkers ? "more than " : "",
+                 static_cast<unsigned long long>(cod.m_events.size()));
+    for (const CEventMarker& marker : cod.m_events)
+        std::fprintf(pOut, "    at %u (%s s)  %s\n", marker.m_nInstant,
+                     JsonNumber(SecondsOf(cod, marker)).c_str(), marker.m_strComment.c_str());
 }
 
 } // namespace
@@ -100,7 +137,7 @@ bool PrintInfo(CCliHost& host, const std::string& strSource, bool bJson, std::FI
     CFileSystem& fileSystem = GetDiskFileSystem();
     if (!fileSystem.Exists(strSource)) {
         host.ShowMessage("The selected file could not be found", EMessageIcon::Warning);
-        PrintFailure(host, strSource, bJson, pOut, kResultNotFound);
+        PrintFailure(host, strSource, bJson, pOut, kResultNotFound, false);
         return false;
     }
     CCod cod(host, fileSystem);
@@ -115,7 +152,7 @@ bool PrintInfo(CCliHost& host, const std::string& strSource, bool bJson, std::FI
     }
     if (!bRead) {
         host.ShowMessage("Could not open file " + strSource, EMessageIcon::Warning);
-        PrintFailure(host, strSource, bJson, pOut, kResultCouldNotOpen);
+        PrintFailure(host, strSource, bJson, pOut, kResultCouldNotOpen, cod.m_bPacked);
         return false;
     }
     PrintDescription(host, cod, strSource, bJson, pOut);

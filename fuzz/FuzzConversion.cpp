@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ const std::string kSource = "/data/trial.wdq";
 const std::string kTarget = "/data/trial.c3d";
 const Bytes kOldTarget = {'o', 'l', 'd'};
 
-void Require(bool bHolds, const std::string &strWhat)
+void Require(bool bHolds, const std::string& strWhat)
 {
     if (bHolds)
         return;
@@ -42,28 +43,29 @@ struct SRun {
     CFaultFileSystem m_faults{m_memory};
     bool m_bResult = false;
 
-    SRun(const Bytes &source, bool bBatchMode, EOp eFailOp, int nFailAt)
+    SRun(const Bytes& source, bool bBatchMode, bool bCalibrated, EOp eFailOp, int nFailAt)
     {
         m_memory.AddFile(kSource, source);
         m_memory.AddFile(kTarget, kOldTarget);
         m_host.m_records.m_bBatchMode = bBatchMode;
         m_faults.FailAt(eFailOp, nFailAt);
         CConversionJob job(m_host, m_faults);
+        job.m_bCalibrated = bCalibrated;
         m_bResult = job.OnOpenDocument(kSource);
     }
 
-    const std::string &Result() const { return m_host.m_records.m_records.at(0).m_strResult; }
+    const std::string& Result() const { return m_host.m_records.m_records.at(0).m_strResult; }
 };
 
-std::uint16_t U16(const Bytes &bytes, std::size_t n)
+std::uint16_t U16(const Bytes& bytes, std::size_t n)
 {
     return static_cast<std::uint16_t>(bytes[n] | (bytes[n + 1] << 8));
 }
 
 // What every conversion leaves, whatever its outcome.
-void CheckCommon(const SRun &run, const Bytes &source)
+void CheckCommon(const SRun& run, const Bytes& source)
 {
-    const auto &records = run.m_host.m_records.m_records;
+    const auto& records = run.m_host.m_records.m_records;
     Require(records.size() == 1, "one record per conversion");
     Require(records[0].m_strSource == kSource && records[0].m_strTarget == kTarget, "record paths");
     Require(run.m_host.m_nWaitDepth == 0, "wait cursor ended");
@@ -81,7 +83,42 @@ std::int16_t Decode(std::uint16_t nWord)
     return static_cast<std::int16_t>(static_cast<std::int16_t>(nWord) >> 2);
 }
 
-void CheckConverted(const SRun &run, const Bytes &source)
+// Bytes past the end of the source read as zero, as the converter reads them.
+std::uint64_t SourceBits(const Bytes& source, std::size_t nOffset, std::size_t nBytes)
+{
+    std::uint64_t nBits = 0;
+    for (std::size_t i = 0; i < nBytes; ++i)
+        if (nOffset + i < source.size())
+            nBits |= static_cast<std::uint64_t>(source[nOffset + i]) << (8 * i);
+    return nBits;
+}
+
+double SourceDouble(const Bytes& source, std::size_t nOffset)
+{
+    const std::uint64_t nBits = SourceBits(source, nOffset, 8);
+    double f;
+    std::memcpy(&f, &nBits, sizeof f);
+    return f;
+}
+
+// m x counts + b rounded to the nearest float; beyond the float range, infinities.
+float Calibrated(const Bytes& source, int nChannel, std::uint16_t nWord, bool bHiRes)
+{
+    const double fScale = SourceDouble(source, 110 + 36 * static_cast<std::size_t>(nChannel) + 8);
+    const double fOffset = SourceDouble(source, 110 + 36 * static_cast<std::size_t>(nChannel) + 16);
+    const double fCounts = bHiRes ? static_cast<std::int16_t>(nWord) / 4.0 : Decode(nWord);
+    const double fValue = fScale * fCounts + fOffset;
+    if (std::isfinite(fValue) && std::fabs(fValue) > 3.4028234663852886e38)
+        return fValue > 0 ? HUGE_VALF : -HUGE_VALF;
+    return static_cast<float>(fValue);
+}
+
+bool SameFloat(float fFirst, float fSecond)
+{
+    return fFirst == fSecond || (std::isnan(fFirst) && std::isnan(fSecond));
+}
+
+void CheckConverted(const SRun& run, const Bytes& source, bool bCalibrated)
 {
     Require(run.m_host.m_messages.empty(), "no message box for a conversion");
     Require(run.m_bResult == run.m_host.m_records.m_bBatchMode, "result follows the batch mode");
@@ -89,14 +126,20 @@ void CheckConverted(const SRun &run, const Bytes &source)
 
     const CC3dReader c3d(*run.m_memory.GetFile(kTarget));
     Require(c3d.m_strError.empty(), "readable target: " + c3d.m_strError);
-    Require(c3d.m_groups == std::vector<std::string>{"ANALOG", "POINT", "EMG"}, "the three groups");
-    Require(c3d.m_params.size() == 14, "thirteen parameters and Data_Start");
+    const bool bEvents = c3d.m_groups.size() == 4;
+    if (bEvents)
+        Require(bCalibrated && c3d.m_groups.back() == "EVENT", "events only in the calibrated layout");
+    else
+        Require(c3d.m_groups == std::vector<std::string>{"ANALOG", "POINT", "EMG"}, "the three groups");
+    Require(c3d.m_params.size() == (bCalibrated ? 15u : 14u) + (bEvents ? 7u : 0u),
+            "thirteen parameters, the layout's own, and Data_Start");
 
     const std::uint16_t nHeaderSize = U16(source, 6);
     const int nChannels = nHeaderSize == 1156 ? (source[0] & 0x1F) : source[0];
     const int nPerFrame = c3d.Word(10);
     const std::uint16_t nFrames = c3d.Word(5);
-    Require(c3d.Word(2) == 0 && c3d.Word(4) == 1 && c3d.HeaderFloat(7) == 1.0f, "fixed header words");
+    Require(c3d.Word(2) == 0 && c3d.Word(4) == 1 && c3d.HeaderFloat(7) == (bCalibrated ? -1.0f : 1.0f),
+            "fixed header words");
     Require(nPerFrame >= 1 && nPerFrame <= 32767, "samples per frame in range");
     Require(c3d.Word(3) == nChannels * nPerFrame, "values per frame without wrap");
     Require(c3d.Int16("ANALOG", "USED") == nChannels, "ANALOG USED");
@@ -114,15 +157,45 @@ void CheckConverted(const SRun &run, const Bytes &source)
     const double fQuotient = static_cast<double>(fRate) / static_cast<double>(fFrameRate);
     Require(static_cast<int>(fQuotient) == nPerFrame, "ANALOG RATE / POINT RATE gives samples per frame");
 
-    // The data section is the source's words, decoded, cut to whole frames.
+    // The data section is the source's words, decoded or calibrated, cut to whole frames.
     const std::size_t nValues = static_cast<std::size_t>(c3d.Word(3)) * nFrames;
     Require(nHeaderSize + 2 * nValues <= source.size(), "frames only from samples the file holds");
+    if (!bCalibrated) {
+        for (std::size_t k = 0; k < nValues; ++k)
+            if (c3d.Value(0, k) != Decode(U16(source, nHeaderSize + 2 * k)))
+                Require(false, "sample " + std::to_string(k) + " as decoded");
+        return;
+    }
+    Require(c3d.Float("POINT", "SCALE") == -1.0f && c3d.Float("ANALOG", "GEN_SCALE") == 1.0f,
+            "float storage told by the parameters");
+    const bool bHiRes = (SourceBits(source, 100, 2) & 2) != 0;
+    Require(c3d.Int16("ANALOG", "BITS") == (bHiRes ? 16 : 14), "BITS");
+    for (int c = 0; c < nChannels; ++c)
+        Require(c3d.Float("ANALOG", "SCALE", static_cast<std::size_t>(c)) == 1.0f &&
+                    c3d.Int16("ANALOG", "OFFSET", static_cast<std::size_t>(c)) == 0,
+                "identity calibration");
     for (std::size_t k = 0; k < nValues; ++k)
-        if (c3d.Value(0, k) != Decode(U16(source, nHeaderSize + 2 * k)))
-            Require(false, "sample " + std::to_string(k) + " as decoded");
+        if (!SameFloat(c3d.FloatValue(0, k),
+                       Calibrated(source, static_cast<int>(k % static_cast<std::size_t>(nChannels)),
+                                  U16(source, nHeaderSize + 2 * k), bHiRes)))
+            Require(false, "value " + std::to_string(k) + " as calibrated");
+    if (bEvents) {
+        const std::size_t nEvents = static_cast<std::size_t>(c3d.Int16("EVENT", "USED"));
+        Require(nEvents >= 1 && nEvents <= 255, "EVENT USED");
+        Require(c3d.Strings("EVENT", "LABELS").size() == nEvents &&
+                    c3d.Find("EVENT", "TIMES")->m_dims ==
+                        std::vector<std::uint8_t>{2, static_cast<std::uint8_t>(nEvents)},
+                "one label and one time per event");
+        const double fLength = static_cast<double>(nFrames) * nPerFrame / static_cast<double>(fRate);
+        for (std::size_t i = 0; i < nEvents; ++i) {
+            const double fTime =
+                60.0 * c3d.Float("EVENT", "TIMES", 2 * i) + c3d.Float("EVENT", "TIMES", 2 * i + 1);
+            Require(fTime >= 0 && fTime < fLength * (1 + 1e-6), "events inside the frames");
+        }
+    }
 }
 
-void CheckFault(const SRun &run, const SRun &clean, EOp eOp)
+void CheckFault(const SRun& run, const SRun& clean, EOp eOp)
 {
     const std::vector<std::string> messages = run.m_host.MessageTexts();
     const std::vector<std::string> cleanMessages = clean.m_host.MessageTexts();
@@ -159,7 +232,7 @@ void CheckFault(const SRun &run, const SRun &clean, EOp eOp)
             "messages before the fault as without it");
 }
 
-std::uint64_t Hash(const std::uint8_t *pData, std::size_t nSize)
+std::uint64_t Hash(const std::uint8_t* pData, std::size_t nSize)
 {
     std::uint64_t h = 14695981039346656037ull;
     for (std::size_t i = 0; i < nSize; ++i)
@@ -169,15 +242,16 @@ std::uint64_t Hash(const std::uint8_t *pData, std::size_t nSize)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *pData, std::size_t nSize)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
 {
     const Bytes source(pData, pData + nSize);
     const std::uint64_t nHash = Hash(pData, nSize);
 
-    const SRun clean(source, (nHash & 1) != 0, EOp::Count, 0);
+    const bool bCalibrated = (nHash & 2) != 0;
+    const SRun clean(source, (nHash & 1) != 0, bCalibrated, EOp::Count, 0);
     CheckCommon(clean, source);
     if (clean.Result() == kResultConverted)
-        CheckConverted(clean, source);
+        CheckConverted(clean, source, bCalibrated);
     else
         Require(clean.Result() == kResultCouldNotOpen || clean.Result() == kResultCouldNotConvert,
                 "a known result");
@@ -186,12 +260,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *pData, std::size_t nSi
     int nTotal = 0;
     for (int i = 0; i < static_cast<int>(EOp::Count); ++i)
         nTotal += clean.m_faults.Count(static_cast<EOp>(i));
-    int nPick = static_cast<int>((nHash >> 1) % static_cast<std::uint64_t>(nTotal));
+    int nPick = static_cast<int>((nHash >> 2) % static_cast<std::uint64_t>(nTotal));
     int nOp = 0;
     while (nPick >= clean.m_faults.Count(static_cast<EOp>(nOp)))
         nPick -= clean.m_faults.Count(static_cast<EOp>(nOp++));
     const auto eOp = static_cast<EOp>(nOp);
-    const SRun faulty(source, true, eOp, nPick + 1);
+    const SRun faulty(source, true, bCalibrated, eOp, nPick + 1);
     Require(faulty.m_faults.HasFailed(), "the fault was reached");
     CheckCommon(faulty, source);
     CheckFault(faulty, clean, eOp);

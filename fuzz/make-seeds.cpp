@@ -18,10 +18,10 @@ namespace {
 std::filesystem::path g_folder;
 int g_nWritten = 0;
 
-void Write(const std::string &strName, const std::vector<std::uint8_t> &bytes)
+void Write(const std::string& strName, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream file(g_folder / (strName + ".wdq"), std::ios::binary);
-    file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ++g_nWritten;
 }
 
@@ -135,6 +135,31 @@ void Annotations()
     Write("255-channels-255-characters", wide.Build());
 }
 
+// HiRes and packed words, unit tags, intercepts and event markers with comments.
+void RecordingContents()
+{
+    CWdqBuilder builder = Recording(3, 1000, 120);
+    builder.SetAnnotations({"Left Quad", "", "Trigger"});
+    builder.m_units = {"mV",
+                       "\xF8"
+                       "C",
+                       "ftlb  "};
+    builder.m_calibration = {{0.25, 100}, {-3, 0.5}, {1e-3, -7}};
+    const std::int32_t nBegin = builder.AddComment("begin test");
+    const std::int32_t nStop = builder.AddComment(std::string(300, 's'));
+    builder.AddEventLongs({-5, nBegin, 30, 1234, nStop, -360, 17, 9, -1000000});
+    Write("events-with-comments", builder.Build());
+    builder.m_nFormat = 0x0002;
+    Write("hires-events", builder.Build());
+    builder.m_nFormat = 0x4002;
+    Write("packed", builder.Build());
+    builder.m_nFormat = 0x0002;
+    builder.m_events.clear();
+    for (std::int32_t i = 0; i < 300; ++i)
+        builder.AddEventLongs({-i});
+    Write("events-300", builder.Build());
+}
+
 void Damaged()
 {
     const CWdqBuilder good = Recording(3, 1000, 100);
@@ -176,7 +201,7 @@ void Damaged()
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 2) {
         std::fputs("Usage: tarvek-fuzz-seeds FOLDER\n", stderr);
@@ -187,6 +212,7 @@ int main(int argc, char **argv)
     HeaderVariants();
     RatesAndThresholds();
     Annotations();
+    RecordingContents();
     Damaged();
     std::printf("%d seeds in %s\n", g_nWritten, argv[1]);
     return 0;
