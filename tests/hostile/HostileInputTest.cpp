@@ -71,10 +71,11 @@ class Hostile : public ::testing::Test {
 protected:
     Hostile() { m_host.m_records.m_bBatchMode = true; }
 
-    std::string Convert(const Bytes &source, CFileSystem &fileSystem = GetDiskFileSystem())
+    std::string Convert(const Bytes& source, CFileSystem& fileSystem = GetDiskFileSystem())
     {
         const std::string strSource = m_dir.Write("trial.wdq", source);
         CConversionJob job(m_host, fileSystem);
+        job.m_bCalibrated = m_bCalibrated;
         const CAllocationMeter meter;
         job.OnOpenDocument(strSource);
         m_nPeak = meter.Peak();
@@ -98,16 +99,17 @@ protected:
     CRecordingHost m_host;
     std::size_t m_nPeak = 0;
     bool m_bSourceChanges = false;
+    bool m_bCalibrated = false;
 };
 
 struct SRefusal {
-    const char *m_pszName;
+    const char* m_pszName;
     std::function<Bytes()> m_source;
     Texts m_messages; // the stages' own, before the job's
     Texts m_warnings;
 };
 
-void PrintTo(const SRefusal &c, std::ostream *pStream)
+void PrintTo(const SRefusal& c, std::ostream* pStream)
 {
     *pStream << c.m_pszName;
 }
@@ -116,7 +118,7 @@ class RefusedSource : public Hostile, public ::testing::WithParamInterface<SRefu
 
 TEST_P(RefusedSource, IsReportedAndWritesNothing)
 {
-    const SRefusal &c = GetParam();
+    const SRefusal& c = GetParam();
     EXPECT_EQ(Convert(c.m_source()), kResultCouldNotOpen);
     Texts expected = c.m_messages;
     expected.push_back("Could not open file " + m_dir.Path("trial.wdq"));
@@ -175,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return Recording(255, 13000, 2).Build(); },
                  {"The recording is too large for a C3D file"},
                  {}}),
-    [](const ::testing::TestParamInfo<SRefusal> &info) { return std::string(info.param.m_pszName); });
+    [](const ::testing::TestParamInfo<SRefusal>& info) { return std::string(info.param.m_pszName); });
 
 TEST_F(Hostile, AHeaderClaimingGigabytesConvertsWhatTheFileHolds)
 {
@@ -197,15 +199,28 @@ TEST_F(Hostile, AHeaderClaimingGigabytesConvertsWhatTheFileHolds)
     }
 }
 
+TEST_F(Hostile, CalibratedValuesStreamInBoundedMemory)
+{
+    // 6 MB of words become 12 MB of floats; a header claiming 4 GiB changes nothing.
+    m_bCalibrated = true;
+    CWdqBuilder builder = Recording(3, 1000, 1000000);
+    builder.m_nDataBytes = 0xFFFFFFFFu;
+    EXPECT_EQ(Convert(builder.Build()), kResultConverted);
+    EXPECT_LT(m_nPeak, kMemoryBound);
+    const CC3dReader c3d = Target();
+    ASSERT_EQ(c3d.m_strError, "");
+    EXPECT_EQ(c3d.Word(5), 1000000 / 32);
+}
+
 TEST_F(Hostile, TrailerAreasBeyondTheEndGiveOnlyTheBytesThatExist)
 {
     struct Case {
-        const char *m_pszName;
+        const char* m_pszName;
         std::uint16_t m_nAnnotationBytes;
         std::uint32_t m_nEventBytes;
         Texts m_descriptions;
     };
-    for (const Case &c : {Case{"annotations claim 65535", 65535, 0, {"Left Quad", "Channel 002"}},
+    for (const Case& c : {Case{"annotations claim 65535", 65535, 0, {"Left Quad", "Channel 002"}},
                           Case{"events claim 4 GiB", 10, 0xFFFFFFFF, {"Channel 001", "Channel 002"}}}) {
         SCOPED_TRACE(c.m_pszName);
         m_host = CRecordingHost();
@@ -285,7 +300,7 @@ TEST_F(Hostile, CalibrationThatIsNotANumberStillConverts)
 #ifndef _WIN32
 enum class ESpecial { Directory, Fifo };
 
-void MakeSpecial(const std::string &strPath, ESpecial eKind)
+void MakeSpecial(const std::string& strPath, ESpecial eKind)
 {
     if (eKind == ESpecial::Directory)
         ASSERT_TRUE(std::filesystem::create_directory(strPath));
@@ -329,25 +344,25 @@ class CChangeBeforeWrite : public CFileSystem {
 public:
     explicit CChangeBeforeWrite(std::function<void()> change) : m_change(std::move(change)) {}
 
-    bool Exists(const std::string &strPath) override { return m_disk.Exists(strPath); }
-    std::unique_ptr<CFile> OpenRead(const std::string &strPath) override { return m_disk.OpenRead(strPath); }
-    bool IsSameFile(const std::string &strFirst, const std::string &strSecond) override
+    bool Exists(const std::string& strPath) override { return m_disk.Exists(strPath); }
+    std::unique_ptr<CFile> OpenRead(const std::string& strPath) override { return m_disk.OpenRead(strPath); }
+    bool IsSameFile(const std::string& strFirst, const std::string& strSecond) override
     {
         return m_disk.IsSameFile(strFirst, strSecond);
     }
-    std::unique_ptr<CFile> CreateTemp(const std::string &strTarget, std::string &strTempPath) override
+    std::unique_ptr<CFile> CreateTemp(const std::string& strTarget, std::string& strTempPath) override
     {
         m_change();
         return m_disk.CreateTemp(strTarget, strTempPath);
     }
-    void Replace(const std::string &strTempPath, const std::string &strTarget) override
+    void Replace(const std::string& strTempPath, const std::string& strTarget) override
     {
         m_disk.Replace(strTempPath, strTarget);
     }
-    void Remove(const std::string &strPath) noexcept override { m_disk.Remove(strPath); }
+    void Remove(const std::string& strPath) noexcept override { m_disk.Remove(strPath); }
 
 private:
-    CFileSystem &m_disk = GetDiskFileSystem();
+    CFileSystem& m_disk = GetDiskFileSystem();
     std::function<void()> m_change;
 };
 
