@@ -27,6 +27,7 @@ const char* const kUsage =
     "Converts each WDQ recording to a C3D file of the same name in the same folder,\n"
     "in the order given, replacing an existing one.\n"
     "\n"
+    "  --calibrated  write calibrated values (floats), units and event markers\n"
     "  --info     describe each recording as it would be converted; write nothing\n"
     "  --json     one JSON object per line per file instead of text\n"
     "  --help     show this help and exit\n"
@@ -44,10 +45,11 @@ std::string MakeAbsolute(const std::string& strPath)
     return std::string(strAbsolute.begin(), strAbsolute.end());
 }
 
-int Convert(const std::vector<std::string>& files, bool bJson)
+int Convert(const std::vector<std::string>& files, bool bJson, bool bCalibrated)
 {
     CCliHost host(!bJson, stderr);
     CConversionJob job(host);
+    job.m_bCalibrated = bCalibrated;
     int nExit = kExitConverted;
     for (const std::string& strFile : files) {
         const std::string strSource = MakeAbsolute(strFile);
@@ -95,6 +97,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments = GetUtf8Arguments(argc, argv);
     bool bJson = false;
     bool bInfo = false;
+    bool bCalibrated = false;
     bool bOptions = true;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -103,6 +106,8 @@ int main(int argc, char** argv)
             bOptions = false;
         } else if (bOptions && strArg == "--json") {
             bJson = true;
+        } else if (bOptions && strArg == "--calibrated") {
+            bCalibrated = true;
         } else if (bOptions && strArg == "--info") {
             bInfo = true;
         } else if (bOptions && (strArg == "--help" || strArg == "-h")) {
@@ -122,5 +127,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tarvek-cli: no file given\n%s", kUsage);
         return kExitUsage;
     }
-    return bInfo ? Describe(files, bJson) : Convert(files, bJson);
+    return bInfo ? Describe(files, bJson) : Convert(files, bJson, bCalibrated);
 }
