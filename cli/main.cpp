@@ -22,7 +22,7 @@ constexpr int kExitUsage = 2;
 
 const char* const kUsage =
     "Usage: tarvek-cli [--json] FILE...\n"
-    "       tarvek-cli --info [--json] FILE...\n"
+    "  or:  tarvek-cli --info [--json] FILE...\n"
     "\n"
     "Converts each WDQ recording to a C3D file of the same name in the same folder,\n"
     "in the order given, replacing an existing one.\n"
