@@ -22,7 +22,7 @@ constexpr int kExitUsage = 2;
 
 const char* const kUsage =
     "Usage: tarvek-cli [--json] FILE...\n"
-    "       tarvek-cli --info [--json] FILE...\n"
+    "  or:  tarvek-cli --info [--json] FILE...\n"
     "\n"
     "Converts each WDQ recording to a C3D file of the same name in the same folder,\n"
     "in the order given, replacing an existing one.\n"
@@ -34,6 +34,12 @@ const char* const kUsage =
     "  --version  show the version and exit\n"
     "\n"
     "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n";
+
+const char* const kVersion = "tarvek-cli " TARVEK_VERSION "\n"
+                             "Copyright (C) 2026 Tarvek developers\n"
+                             "License MIT.\n"
+                             "This is free software: you are free to change and redistribute it.\n"
+                             "There is NO WARRANTY, to the extent permitted by law.\n";
 
 std::string MakeAbsolute(const std::string& strPath)
 {
@@ -114,7 +120,7 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             return kExitConverted;
         } else if (bOptions && strArg == "--version") {
-            std::printf("tarvek-cli %s\n", TARVEK_VERSION);
+            std::fputs(kVersion, stdout);
             return kExitConverted;
         } else if (bOptions && strArg.size() > 1 && strArg[0] == '-') {
             std::fprintf(stderr, "tarvek-cli: unknown option '%s'\n%s", strArg.c_str(), kUsage);

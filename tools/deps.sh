@@ -6,10 +6,11 @@ tarvek_packages() {
   for part in "$@"; do
     case "$part" in
       build) pkgs+=(cmake ninja-build g++ make) ;;
-      tests) pkgs+=(libgtest-dev util-linux) ;;
+      tests) pkgs+=(libgtest-dev util-linux bash-completion) ;;
       gui) pkgs+=(qt6-base-dev qt6-svg-dev libgl-dev) ;;
       sanitizers) pkgs+=(clang libclang-rt-14-dev) ;;
       windows) pkgs+=(g++-mingw-w64-x86-64-posix googletest wine64) ;;
+      package) pkgs+=(dpkg-dev file help2man lintian desktop-file-utils appstream man-db bash-completion) ;;
     esac
   done
   printf '%s\n' "${pkgs[@]}"

@@ -15,7 +15,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
     auto* pVersion = new QLabel(QStringLiteral("Tarvek Version " TARVEK_VERSION));
     pVersion->setTextFormat(Qt::PlainText);
     pVersion->setObjectName(QStringLiteral("version"));
-    auto* pWhat = new QLabel(tr("Converts WDQ recordings into C3D files"));
+    auto* pWhat = new QLabel(tr("Copyright © 2026 Tarvek developers, MIT License"));
     auto* pOk = new QPushButton(tr("OK"));
     pOk->setDefault(true);
     connect(pOk, &QPushButton::clicked, this, &QDialog::accept);

@@ -26,6 +26,12 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 when every file was converted, 1 when any was not, 2 for a usage error.\n";
 
+const char* const kVersion = "tarvek " TARVEK_VERSION "\n"
+                             "Copyright (C) 2026 Tarvek developers\n"
+                             "License MIT.\n"
+                             "This is free software: you are free to change and redistribute it.\n"
+                             "There is NO WARRANTY, to the extent permitted by law.\n";
+
 // Answered before the window system is asked for, so that they work in any terminal.
 bool AnswerInfoOption(int argc, char* argv[])
 {
@@ -35,7 +41,7 @@ bool AnswerInfoOption(int argc, char* argv[])
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("tarvek %s\n", TARVEK_VERSION);
+            std::fputs(kVersion, stdout);
             return true;
         }
     }

@@ -33,7 +33,7 @@ if(NOT rc STREQUAL "0")
 endif()
 
 run_tarvek(rc stdout --version)
-if(NOT rc STREQUAL "0" OR NOT stdout MATCHES "^tarvek 1\\.0\\.0\\.2\n$")
+if(NOT rc STREQUAL "0" OR NOT stdout MATCHES "^tarvek 1\\.0\\.0\\.2\n.*MIT")
   message(FATAL_ERROR "tarvek --version: ${rc} '${stdout}'")
 endif()
 run_tarvek(rc stdout --no-such-option)

@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(catcher.m_urls, QList<QUrl>{QUrl(QStringLiteral("https://tarvek.example/"))});
     }
 
-    void theAboutDialogShowsTheVersionAndIcon()
+    void theAboutDialogShowsTheVersionLicenceAndIcon()
     {
         CTestRun run;
         QVERIFY(run.App().InitInstance({}));
@@ -243,9 +243,13 @@ private slots:
             QVERIFY(pVersion);
             QCOMPARE(pVersion->text(), QStringLiteral("Tarvek Version 1.0.0.2"));
             bool bIcon = false;
-            for (const QLabel* pLabel : pDialog->findChildren<QLabel*>())
+            bool bLicence = false;
+            for (const QLabel* pLabel : pDialog->findChildren<QLabel*>()) {
                 bIcon = bIcon || !pLabel->pixmap().isNull();
+                bLicence = bLicence || pLabel->text().contains(QStringLiteral("MIT License"));
+            }
             QVERIFY(bIcon);
+            QVERIFY(bLicence);
             const QList<QPushButton*> buttons = pDialog->findChildren<QPushButton*>();
             QCOMPARE(buttons.size(), 1);
             QCOMPARE(buttons[0]->text(), QStringLiteral("OK"));
