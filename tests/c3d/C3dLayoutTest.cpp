@@ -1,48 +1,16 @@
 // The bytes of converted files, against layouts worked out by hand.
 
 #include "engine/CConversionJob.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/CRecordingHost.h"
 #include "tests/support/CScratchDir.h"
 #include "tests/support/CWdqBuilder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace tarvek::test {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// "FA FF" as bytes.
-Bytes Hex(const std::string& strHex)
-{
-    Bytes bytes;
-    std::istringstream stream(strHex);
-    unsigned nByte;
-    while (stream >> std::hex >> nByte)
-        bytes.push_back(static_cast<std::uint8_t>(nByte));
-    return bytes;
-}
-
-Bytes Text(const std::string& str)
-{
-    return Bytes(str.begin(), str.end());
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes bytes;
-    for (const Bytes& part : parts)
-        bytes.insert(bytes.end(), part.begin(), part.end());
-    return bytes;
-}
-
-Bytes Slice(const Bytes& bytes, std::size_t nStart, std::size_t nLength)
-{
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(nStart),
-                 bytes.begin() + static_cast<std::ptrdiff_t>(nStart + nLength));
-}
 
 // Converts the recording in batch mode and returns the target's bytes.
 Bytes Convert(const CWdqBuilder& builder, CRecordingHost& host)

@@ -4,6 +4,7 @@
 #include "engine/CCod.h"
 #include "engine/CConversionJob.h"
 #include "engine/CMemFileSystem.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/CC3dReader.h"
 #include "tests/support/CRecordingHost.h"
 #include "tests/support/CWdqBuilder.h"
@@ -11,44 +12,11 @@
 
 #include <gtest/gtest.h>
 #include <limits>
-#include <sstream>
 
 namespace tarvek::test {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Texts = std::vector<std::string>;
-
-Bytes Hex(const std::string& strHex)
-{
-    Bytes bytes;
-    std::istringstream stream(strHex);
-    unsigned nByte;
-    while (stream >> std::hex >> nByte)
-        bytes.push_back(static_cast<std::uint8_t>(nByte));
-    return bytes;
-}
-
-Bytes Text(const std::string& str)
-{
-    return Bytes(str.begin(), str.end());
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes bytes;
-    for (const Bytes& part : parts)
-        bytes.insert(bytes.end(), part.begin(), part.end());
-    return bytes;
-}
-
-Bytes Slice(const Bytes& bytes, std::size_t nStart, std::size_t nLength)
-{
-    if (nStart + nLength > bytes.size())
-        return {};
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(nStart),
-                 bytes.begin() + static_cast<std::ptrdiff_t>(nStart + nLength));
-}
 
 const std::string kSource = "/data/trial.wdq";
 const std::string kTarget = "/data/trial.c3d";
