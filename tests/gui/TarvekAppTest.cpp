@@ -23,8 +23,7 @@ using namespace tarvek::test;
 
 namespace {
 
-// The disk, but every read of one source fails as a failing disk would; it also notes
-// whether the wait cursor was up while a source was opened.
+// The disk, but every read of one source fails as a failing disk would.
 class CFailingReadFileSystem : public CFileSystem {
 public:
     explicit CFailingReadFileSystem(std::string strFailing) : m_strFailing(std::move(strFailing)) {}
@@ -32,8 +31,6 @@ public:
     bool Exists(const std::string& strPath) override { return Disk().Exists(strPath); }
     std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
     {
-        m_bWaitCursorAtOpen =
-            QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
         std::unique_ptr<CFile> pFile = Disk().OpenRead(strPath);
         if (pFile && strPath == m_strFailing)
             return std::make_unique<CFailingFile>();
@@ -52,8 +49,6 @@ public:
         Disk().Replace(strTempPath, strTarget);
     }
     void Remove(const std::string& strPath) noexcept override { Disk().Remove(strPath); }
-
-    bool m_bWaitCursorAtOpen = false;
 
 private:
     class CFailingFile : public CFile {
@@ -117,12 +112,17 @@ private slots:
         run.m_chooser.m_answers.push_back(QStringList{strB, strMissing, strA});
 
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
 
         const QStringList expected{CTestRun::Converted(strB), CTestRun::Row(strMissing, "", kResultNotFound),
                                    CTestRun::Converted(strA)};
         QCOMPARE(run.Records(), expected);
         QCOMPARE(run.Rows(), expected);
-        QCOMPARE(run.m_sink.Texts(), QStringList{"The selected file could not be found"});
+        QCOMPARE(run.m_sink.Texts(), QStringList{});
+        QCOMPARE(run.m_sink.m_summaries.size(), 1);
+        QCOMPARE(run.m_sink.m_summaries[0].first, QStringLiteral("1 of 3 files could not be converted"));
+        QCOMPARE(run.m_sink.m_summaries[0].second,
+                 strMissing + ": The file could not be found\n    The selected file could not be found");
         QVERIFY(std::filesystem::exists(run.m_dir.Path("a.c3d")));
         QVERIFY(std::filesystem::exists(run.m_dir.Path("b.c3d")));
         QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{strA, strB}));
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
-    // Failures are listed at once, also at the end of a selection.
+    // Failures are listed, also at the end of a selection.
     void aSelectionWhoseFilesFailIsListed()
     {
         CTestRun run;
@@ -140,11 +140,13 @@ private slots:
         run.m_chooser.m_answers.push_back(QStringList{strDamaged, strMissing});
 
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
 
         QCOMPARE(run.Rows(),
                  (QStringList{CTestRun::Row(strDamaged, run.Path("damaged.c3d"), kResultCouldNotOpen),
                               CTestRun::Row(strMissing, "", kResultNotFound)}));
-        QCOMPARE(run.m_sink.Texts().last(), QStringLiteral("The selected file could not be found"));
+        QCOMPARE(run.m_sink.m_summaries.size(), 1);
+        QCOMPARE(run.m_sink.m_summaries[0].first, QStringLiteral("2 of 2 files could not be converted"));
         QCOMPARE(run.App().GetRecentFiles().Paths(), QStringList{});
         QCOMPARE(run.Frame().windowTitle(), QStringLiteral("Untitled - Tarvek"));
     }
@@ -158,9 +160,11 @@ private slots:
         run.m_chooser.m_answers.push_back(QStringList{strA, strB});
         run.m_chooser.m_answers.push_back(QStringList{strB});
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
         std::filesystem::remove(run.m_dir.Path("b.c3d"));
 
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
 
         const QStringList expected{CTestRun::Converted(strA), CTestRun::Converted(strB),
                                    CTestRun::Converted(strB)};
@@ -181,7 +185,7 @@ private slots:
         run.App().OnFileOpen();
         QCOMPARE(run.m_chooser.m_nCalls, 2);
         QVERIFY(run.App().GetRecords().m_records.empty());
-        QCOMPARE(run.List().topLevelItemCount(), 0);
+        QCOMPARE(run.List().model()->rowCount(), 0);
         QCOMPARE(run.App().GetRecentFiles().Paths(), QStringList{run.Path("old.wdq")});
         QCOMPARE(run.Frame().windowTitle(), QStringLiteral("Untitled - Tarvek"));
         QVERIFY(run.m_sink.m_messages.empty());
@@ -197,6 +201,7 @@ private slots:
         Drop(run.Frame(), {strB, strA});
 
         QTRY_COMPARE(run.Rows().size(), 2);
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(strB), CTestRun::Converted(strA)}));
         QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{strA, strB}));
         QCOMPARE(run.Frame().windowTitle(), QStringLiteral("a.wdq - Tarvek"));
@@ -214,16 +219,19 @@ private slots:
         run.m_chooser.m_answers.push_back(QStringList{strBad, strGood});
 
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
         Drop(run.Frame(), {strBad, strGood});
 
         const QString strBadRow = CTestRun::Row(strBad, strBad.chopped(4) + ".c3d", kResultCouldNotOpen);
         QTRY_COMPARE(run.Rows().size(), 4);
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Rows(), (QStringList{strBadRow, CTestRun::Converted(strGood), strBadRow,
                                           CTestRun::Converted(strGood)}));
-        QCOMPARE(run.m_sink.Texts().mid(0, 2),
-                 (QStringList{"Could not read file " + strBad + ": Input/output error",
-                              "Could not open file " + strBad}));
-        QVERIFY(fileSystem.m_bWaitCursorAtOpen);
+        const QString strDetails = strBad + ": Could not open source file\n    Could not read file " +
+                                   strBad + ": Input/output error\n    Could not open file " + strBad;
+        QCOMPARE(run.m_sink.m_summaries.size(), 2);
+        QCOMPARE(run.m_sink.m_summaries[1].second, strDetails);
+        QVERIFY(run.m_sink.m_messages.empty());
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -234,6 +242,7 @@ private slots:
         QVERIFY(run.App().InitInstance({}));
         run.m_chooser.m_answers.push_back(QStringList{strA, strB});
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
 
         // The second entry, a.wdq, from the File menu.
         QAction* pEntry = run.Frame().findChild<QAction*>(QStringLiteral("recentFile2"));
@@ -241,12 +250,14 @@ private slots:
         QCOMPARE(pEntry->text(), "&2 " + strA);
         QCOMPARE(pEntry->statusTip(), QStringLiteral("Open this document"));
         pEntry->trigger();
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Rows().size(), 3);
         QCOMPARE(run.Rows().last(), CTestRun::Converted(strA));
         QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{strA, strB}));
 
         std::filesystem::remove(run.m_dir.Path("b.wdq"));
         run.App().OnOpenRecentFile(1);
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Records().last(), CTestRun::Row(strB, "", kResultNotFound));
         QCOMPARE(run.App().GetRecentFiles().Paths(), QStringList{strA});
         QCOMPARE(run.m_sink.Texts(), QStringList{"The selected file could not be found"});
@@ -259,6 +270,7 @@ private slots:
         QVERIFY(run.App().InitInstance({}));
         run.m_chooser.m_answers.push_back(QStringList{strA, strB});
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.App().ExitInstance(), 0);
         {
             QSettings settings(run.m_strSettings, QSettings::IniFormat);
@@ -272,7 +284,7 @@ private slots:
         QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{strB, strA}));
         QMenu* pFileMenu = run.Frame().menuBar()->actions().constFirst()->menu();
         QCOMPARE(MenuTexts(*pFileMenu),
-                 (QStringList{"&Open...", "-", "&1 " + strB, "&2 " + strA, "-", "E&xit"}));
+                 (QStringList{"&Open...", "&Cancel", "-", "&1 " + strB, "&2 " + strA, "-", "E&xit"}));
     }
 
     void theRecentFileListHoldsEightEntriesNewestFirst()
@@ -334,9 +346,9 @@ private slots:
         const QString strOld = QDir::currentPath();
         QDir::setCurrent(run.Path(""));
         QVERIFY(run.App().InitInstance({}));
-        const bool bOpened = run.App().OpenDocumentFile(QStringLiteral("sub/../a.wdq"));
+        run.App().OpenDocumentFiles({QStringLiteral("sub/../a.wdq")});
         QDir::setCurrent(strOld);
-        QVERIFY(bOpened);
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Records(), QStringList{CTestRun::Converted(QDir::cleanPath(run.Path("a.wdq")))});
         QCOMPARE(run.App().GetDocument().GetPathName(), QDir::cleanPath(run.Path("a.wdq")));
     }
@@ -348,6 +360,7 @@ private slots:
         QVERIFY(run.App().InitInstance({}));
         QFileOpenEvent event(strA);
         QCoreApplication::sendEvent(qApp, &event);
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Rows(), QStringList{CTestRun::Converted(strA)});
     }
 
@@ -363,7 +376,8 @@ private slots:
         run.App().SetMessageSink(nullptr);
         QVERIFY(run.App().InitInstance({}));
 
-        run.App().OpenDocumentFile(strShort);
+        run.App().OpenDocumentFiles({strShort});
+        QVERIFY(run.WaitUntilIdle());
 
         QCOMPARE(run.Rows(), QStringList{CTestRun::Converted(strShort)});
         QCOMPARE(run.Frame().statusBar()->currentMessage(),
