@@ -54,6 +54,11 @@ bool CConversionWorker::OnProgress(std::uint64_t nDone, std::uint64_t nTotal)
 {
     if (m_outcome.m_request.m_nSerial <= m_nCancelledUpTo.load())
         return false;
-    emit Progress(nDone, nTotal);
+    // Each signal crosses to the window's thread; a few dozen a second move the bar
+    // smoothly without keeping that thread busy.
+    if (nDone == 0 || nDone == nTotal || m_sinceProgress.hasExpired(kProgressIntervalMs)) {
+        m_sinceProgress.start();
+        emit Progress(nDone, nTotal);
+    }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "engine/CJobHost.h"
 #include "ui/CConversionOutcome.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <atomic>
@@ -52,7 +53,10 @@ public:
 private:
     tarvek::CFileSystem& m_fileSystem;
     tarvek::CTargetClaims& m_claims;
+    static constexpr qint64 kProgressIntervalMs = 25;
+
     std::atomic<quint64> m_nCancelledUpTo{0};
+    QElapsedTimer m_sinceProgress;
     CConversionOutcome m_outcome;
     bool m_bRecorded = false;
 };
