@@ -1,10 +1,47 @@
 #include "ui/RecordingFiles.h"
 
-#include <QCollator>
 #include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
+
+namespace {
+
+// "trial2" before "trial10": runs of digits compare by their value, the rest without case.
+bool NaturalLess(const QString& strFirst, const QString& strSecond)
+{
+    const QStringView first(strFirst), second(strSecond);
+    qsizetype i = 0, j = 0;
+    while (i < first.size() && j < second.size()) {
+        if (first[i].isDigit() && second[j].isDigit()) {
+            while (i < first.size() && first[i] == u'0')
+                ++i;
+            while (j < second.size() && second[j] == u'0')
+                ++j;
+            qsizetype nEndI = i, nEndJ = j;
+            while (nEndI < first.size() && first[nEndI].isDigit())
+                ++nEndI;
+            while (nEndJ < second.size() && second[nEndJ].isDigit())
+                ++nEndJ;
+            if (nEndI - i != nEndJ - j)
+                return nEndI - i < nEndJ - j;
+            const int nOrder = first.mid(i, nEndI - i).compare(second.mid(j, nEndJ - j));
+            if (nOrder != 0)
+                return nOrder < 0;
+            i = nEndI;
+            j = nEndJ;
+            continue;
+        }
+        const int nOrder = first.mid(i, 1).compare(second.mid(j, 1), Qt::CaseInsensitive);
+        if (nOrder != 0)
+            return nOrder < 0;
+        ++i;
+        ++j;
+    }
+    return first.size() - i < second.size() - j;
+}
+
+} // namespace
 
 bool IsRecordingName(const QString& strPath)
 {
@@ -16,9 +53,6 @@ bool IsRecordingName(const QString& strPath)
 
 QStringList ExpandRecordings(const QStringList& paths)
 {
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     QStringList recordings;
     for (const QString& strPath : paths) {
         if (!QFileInfo(strPath).isDir()) {
@@ -33,7 +67,7 @@ QStringList ExpandRecordings(const QStringList& paths)
             if (IsRecordingName(strFound))
                 found.append(strFound);
         }
-        std::sort(found.begin(), found.end(), collator);
+        std::sort(found.begin(), found.end(), NaturalLess);
         recordings.append(found);
     }
     return recordings;

@@ -4,6 +4,7 @@
 #include "tests/gui/GuiTestSupport.h"
 
 #include "engine/CConversionJob.h"
+#include "ui/CConversionQueue.h"
 #include "ui/CDocOpenService.h"
 #include "ui/CRecentFileList.h"
 
@@ -383,6 +384,129 @@ private slots:
         QCOMPARE(run.Frame().statusBar()->currentMessage(),
                  QStringLiteral(
                      "short.wdq: The file holds 40 of the 80 samples per channel that its header gives"));
+    }
+
+    // Three names of one recording would overwrite one another's target: only the first
+    // is written, in a batch and alone.
+    void aSecondSourceOfOneTargetIsRefused()
+    {
+        CTestRun run;
+        const QString strWdq = run.Write("SAMPLE.WDQ"), strWdh = run.Write("SAMPLE.WDH"),
+                      strWhc = run.Write("SAMPLE.WHC");
+        const QString strTarget = run.Path("SAMPLE.c3d");
+        QVERIFY(run.App().InitInstance({}));
+        run.m_chooser.m_answers.push_back(QStringList{strWdq, strWdh});
+
+        run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
+        run.App().OpenDocumentFiles({strWhc});
+        QVERIFY(run.WaitUntilIdle());
+
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(strWdq),
+                                          CTestRun::Row(strWdh, strTarget, kResultCouldNotConvert),
+                                          CTestRun::Row(strWhc, strTarget, kResultCouldNotConvert)}));
+        const QString strTaken = "The target file was already written from another source: " + strWdq;
+        QCOMPARE(run.m_sink.m_summaries.size(), 1);
+        QCOMPARE(run.m_sink.m_summaries[0].first, QStringLiteral("1 of 2 files could not be converted"));
+        QCOMPARE(run.m_sink.m_summaries[0].second, strWdh + ": Could not convert to c3d file\n    " +
+                                                       strTaken + "\n    Could not convert to c3d file");
+        QCOMPARE(run.m_sink.Texts(), (QStringList{strTaken, "Could not convert to c3d file"}));
+        QCOMPARE(CScratchDir::Read(strTarget.toStdString()), CScratchDir::Read(run.m_dir.Path("SAMPLE.c3d")));
+    }
+
+    // Both options are kept in the settings and go with every file asked for afterwards.
+    void theOptionsChooseTheOutputFolderAndCalibratedValues()
+    {
+        CTestRun run;
+        const QString strA = run.Write("a.wdq");
+        std::filesystem::create_directory(run.m_dir.Path("out"));
+        QVERIFY(run.App().InitInstance({}));
+        QList<bool> calibrated;
+        connect(&run.App().GetQueue(), &CConversionQueue::FileDone, this,
+                [&](const CConversionOutcome& outcome) {
+                    calibrated.append(outcome.m_request.m_options.m_bCalibrated);
+                });
+        auto trigger = [&run](const char* pszName) { run.Frame().findChild<QAction*>(pszName)->trigger(); };
+
+        trigger("optionsFolder");
+        QVERIFY(run.App().GetOptions().m_strOutputFolder.isEmpty());
+        QVERIFY(run.Frame().findChild<QAction*>("optionsBeside")->isChecked());
+        run.m_chooser.m_folders.push_back(run.Path("out"));
+        trigger("optionsFolder");
+        trigger("optionsCalibrated");
+        run.App().OpenDocumentFiles({strA});
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(), QStringList{CTestRun::Row(strA, run.Path("out/a.c3d"), kResultConverted)});
+        QVERIFY(std::filesystem::exists(run.m_dir.Path("out/a.c3d")));
+        QVERIFY(!std::filesystem::exists(run.m_dir.Path("a.c3d")));
+
+        run.Restart();
+        QVERIFY(run.App().InitInstance({}));
+        QCOMPARE(run.App().GetOptions().m_strOutputFolder, run.Path("out"));
+        QVERIFY(run.Frame().findChild<QAction*>("optionsFolder")->isChecked());
+        QVERIFY(run.Frame().findChild<QAction*>("optionsCalibrated")->isChecked());
+        trigger("optionsBeside");
+        trigger("optionsCalibrated");
+        connect(&run.App().GetQueue(), &CConversionQueue::FileDone, this,
+                [&](const CConversionOutcome& outcome) {
+                    calibrated.append(outcome.m_request.m_options.m_bCalibrated);
+                });
+        run.App().OpenDocumentFiles({strA});
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(), QStringList{CTestRun::Converted(strA)});
+        QCOMPARE(calibrated, (QList<bool>{true, false}));
+
+        run.Restart();
+        QVERIFY(run.App().InitInstance({}, true));
+        QVERIFY(run.App().GetOptions().m_bCalibrated);
+        QVERIFY(run.App().GetOptions().m_strOutputFolder.isEmpty());
+    }
+
+    // Dropped folders give the recordings in them; other files are passed over.
+    void aDroppedFolderGivesItsRecordingsInOrder()
+    {
+        CTestRun run;
+        std::filesystem::create_directories(run.m_dir.Path("session/sub"));
+        const QString strT2 = run.Write("session/trial2.WDH"), strT10 = run.Write("session/trial10.wdq"),
+                      strSub = run.Write("session/sub/trial1.whc");
+        run.Write("session/notes.txt", {1});
+        const QString strLoose = run.Write("loose.wdq");
+        QVERIFY(run.App().InitInstance({}));
+
+        Drop(run.Frame(), {run.Path("session"), strLoose, run.Path("session/notes.txt")});
+        QTRY_VERIFY(run.App().GetQueue().IsBusy() || !run.Rows().isEmpty());
+        QVERIFY(run.WaitUntilIdle());
+
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(strSub), CTestRun::Converted(strT2),
+                                          CTestRun::Converted(strT10), CTestRun::Converted(strLoose)}));
+
+        QMimeData text;
+        text.setUrls({QUrl::fromLocalFile(run.Path("session/notes.txt"))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&run.Frame(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    void clearListEmptiesTheListAndConvertAgainAddsToIt()
+    {
+        CTestRun run;
+        const QString strA = run.Write("a.wdq"), strB = run.Write("b.wdq");
+        QVERIFY(run.App().InitInstance({}));
+        run.m_chooser.m_answers.push_back(QStringList{strA, strB});
+        run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
+
+        run.Frame().findChild<QAction*>(QStringLiteral("editClearList"))->trigger();
+        QVERIFY(run.Rows().isEmpty());
+        QVERIFY(run.App().GetRecords().m_records.empty() && run.App().GetNotes().isEmpty());
+
+        run.App().OpenDocumentFiles({strA});
+        QVERIFY(run.WaitUntilIdle());
+        run.List().setCurrentIndex(run.List().model()->index(0, 0));
+        run.List().findChild<QAction*>(QStringLiteral("convertAgain"))->trigger();
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(strA), CTestRun::Converted(strA)}));
+        QCOMPARE(run.App().GetNotes().size(), 2);
     }
 
     void theDefaultSettingsBelongToBrenicTarvek()
