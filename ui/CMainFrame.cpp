@@ -319,6 +319,9 @@ void CMainFrame::ShowNote(const QString& strText)
 void CMainFrame::ShowProgress(int nNumber, int nTotal, const QString& strSource)
 {
     const bool bNewFile = nNumber != m_nNumber;
+    // The note of the run before would hide the progress.
+    if (m_nNumber == 0)
+        m_statusBar->clearMessage();
     m_nNumber = nNumber;
     m_nTotal = nTotal;
     if (bNewFile)

@@ -211,8 +211,10 @@ private slots:
         QAction* pCancel = frame.findChild<QAction*>(QStringLiteral("fileCancel"));
         QVERIFY(!pProgress->isVisible());
 
+        frame.ShowNote(QStringLiteral("Converted 3 of 3 files"));
         frame.ShowProgress(37, 200, QStringLiteral("/data/session 4/trial037.wdq"));
         QCOMPARE(pText->text(), QStringLiteral("Converting 37 of 200: trial037.wdq"));
+        QVERIFY(pText->isVisible() && frame.statusBar()->currentMessage().isEmpty());
         QVERIFY(pProgress->isVisible() && pCancel->isEnabled());
         QCOMPARE(pProgress->value(), 180);
         frame.ShowFileProgress(1, 2);
