@@ -78,4 +78,7 @@ void CTarvekView::OnCurrentRowChanged()
     const int nRecord = index.isValid() ? index.row() : -1;
     m_pDetails->setText(nRecord < 0 ? QString() : m_pModel->Details(nRecord));
     emit RecordSelected(nRecord);
+    const bool bWritten = nRecord >= 0 && !m_pModel->IsFailed(nRecord);
+    emit ConvertedFileSelected(bWritten ? m_pModel->index(nRecord, CResultsModel::kTarget).data().toString()
+                                        : QString());
 }

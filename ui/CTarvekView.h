@@ -36,6 +36,8 @@ public:
 signals:
     // The record of the selected row, or -1 when none is.
     void RecordSelected(int nRecord);
+    // The C3D file of the selected row when it was written, otherwise empty.
+    void ConvertedFileSelected(const QString& strTarget);
 
 private:
     void OnCurrentRowChanged();

@@ -191,6 +191,9 @@ private slots:
         run.App().OnFileOpen();
         QTRY_VERIFY(fileSystem.IsReached());
         QCOMPARE(StatusText(run.Frame()), QStringLiteral("Converting 2 of 3: b.wdq"));
+        // The window answers, but shows that it is at work.
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
         run.App().OpenDocumentFiles({files[3]});
         run.App().OnDropFiles({files[4]});
@@ -204,6 +207,7 @@ private slots:
         QCOMPARE(run.Rows(), expected);
         QCOMPARE(run.Frame().statusBar()->currentMessage(), QStringLiteral("Converted 5 of 5 files"));
         QVERIFY(run.m_sink.m_summaries.empty());
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // The file in progress leaves no temporary file and the old target as it was; the

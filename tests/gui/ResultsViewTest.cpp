@@ -130,6 +130,7 @@ private slots:
         fixture.view.OnUpdate();
         const QAbstractItemModel& model = fixture.Model();
         QSignalSpy selected(&fixture.view, &CTarvekView::RecordSelected);
+        QSignalSpy written(&fixture.view, &CTarvekView::ConvertedFileSelected);
 
         QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("/d/a.wdq"));
         QCOMPARE(model.index(2, 1).data(Qt::ToolTipRole).toString(),
@@ -151,6 +152,9 @@ private slots:
                      "Converted\nThe file holds 40 of the 80 samples per channel that its header gives"));
         QCOMPARE(selected.size(), 2);
         QCOMPARE(selected.last().at(0).toInt(), 1);
+        QCOMPARE(written.size(), 2);
+        QCOMPARE(written[0].at(0).toString(), QString());
+        QCOMPARE(written[1].at(0).toString(), QStringLiteral("/d/short.c3d"));
     }
 
     // The list follows the newest row, until the user scrolls away from the end.
