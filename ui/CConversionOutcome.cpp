@@ -9,12 +9,6 @@ bool CConversionOutcome::IsConverted() const
     return m_record.m_strResult == tarvek::kResultConverted;
 }
 
-bool CConversionOutcome::HasWarnings() const
-{
-    return std::any_of(m_notes.begin(), m_notes.end(),
-                       [](const CRecordNote& note) { return note.m_bWarning; });
-}
-
 int CRunReport::ConvertedCount() const
 {
     return static_cast<int>(

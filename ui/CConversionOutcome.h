@@ -16,7 +16,6 @@ struct CConversionOutcome {
     bool m_bOpened = false;
 
     bool IsConverted() const;
-    bool HasWarnings() const;
 };
 
 // The end of a run of the queue, from idle to idle.
