@@ -7,5 +7,5 @@ void InitResources();
 
 // The program's own pictures, from its resources.
 QIcon LoadAppIcon();
-// "open", "about" or "context-help".
+// "open", "cancel", "about" or "context-help".
 QIcon LoadToolIcon(const QString& strName);

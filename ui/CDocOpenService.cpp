@@ -16,9 +16,19 @@ bool CDocOpenService::OpenDocumentFile(const QString& strPath)
     const QString strFullPath = MakeFullPath(strPath);
     if (!m_doc.OnOpenDocument(strFullPath))
         return false;
+    OnDocumentOpened(strFullPath);
+    return true;
+}
+
+void CDocOpenService::OnDocumentOpened(const QString& strFullPath)
+{
     m_doc.SetPathName(strFullPath);
     m_recentFiles.Add(strFullPath);
-    return true;
+}
+
+void CDocOpenService::ForgetRecentFile(const QString& strFullPath)
+{
+    m_recentFiles.Remove(static_cast<int>(m_recentFiles.Paths().indexOf(strFullPath)));
 }
 
 bool CDocOpenService::OpenRecentFile(int nIndex)

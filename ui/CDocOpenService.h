@@ -19,6 +19,12 @@ public:
     // Opens entry nIndex of the recent-file list; an entry that fails leaves the list.
     bool OpenRecentFile(int nIndex);
 
+    // What OpenDocumentFile does when the document took the file, for a file converted
+    // elsewhere; strFullPath as MakeFullPath gives it.
+    void OnDocumentOpened(const QString& strFullPath);
+    // Takes a recent file that failed off the list.
+    void ForgetRecentFile(const QString& strFullPath);
+
     // An absolute, clean path with the platform's separators.
     static QString MakeFullPath(const QString& strPath);
 

@@ -1,23 +1,30 @@
 #include "ui/CMainFrame.h"
 
 #include "ui/AppIcons.h"
+#include "ui/CConversionOptions.h"
 #include "ui/CHelpWindow.h"
 #include "ui/CRecentFileList.h"
+#include "ui/CResultsList.h"
 #include "ui/CTarvekView.h"
 #include "ui/KeyLockState.h"
+#include "ui/RecordingFiles.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QWhatsThis>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +54,19 @@ QStringList LocalFiles(const QMimeData* pData)
             paths.append(url.toLocalFile());
     }
     return paths;
+}
+
+// Recordings and folders that may hold some; the application looks into the folders.
+bool HasRecordings(const QStringList& paths)
+{
+    return std::any_of(paths.begin(), paths.end(), [](const QString& strPath) {
+        return IsRecordingName(strPath) || QFileInfo(strPath).isDir();
+    });
+}
+
+QString EscapeAmpersands(QString strText)
+{
+    return strText.replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace
@@ -83,6 +103,53 @@ void CMainFrame::CreateActions()
     m_pFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_pFileOpen->setIcon(LoadToolIcon(QStringLiteral("open")));
     connect(m_pFileOpen, &QAction::triggered, this, &CMainFrame::FileOpenRequested);
+
+    m_pFileCancel =
+        MakeCommand(this, QStringLiteral("fileCancel"), tr("&Cancel"),
+                    QStringLiteral("Stop converting: abandon the file in progress and the files "
+                                   "waiting\nCancel"),
+                    tr("Cancel: stop converting. The file in progress is abandoned (its C3D file "
+                       "is not written; an older one stays as it was) and the files still waiting "
+                       "are dropped."));
+    m_pFileCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_pFileCancel->setIcon(LoadToolIcon(QStringLiteral("cancel")));
+    m_pFileCancel->setEnabled(false);
+    connect(m_pFileCancel, &QAction::triggered, this, &CMainFrame::CancelRequested);
+
+    m_pEditClearList =
+        MakeCommand(this, QStringLiteral("editClearList"), tr("Clear &List"),
+                    QStringLiteral("Remove every row from the results list\nClear List"),
+                    tr("Clear List: empty the results list. Files and settings are not touched."));
+    connect(m_pEditClearList, &QAction::triggered, this, &CMainFrame::ClearListRequested);
+
+    m_pOptionsBeside =
+        MakeCommand(this, QStringLiteral("optionsBeside"), tr("&Beside Each Recording"),
+                    QStringLiteral("Write each C3D file beside its recording\nBeside Each Recording"),
+                    tr("Beside Each Recording: each C3D file goes to the folder of its "
+                       "recording. This is the default."));
+    connect(m_pOptionsBeside, &QAction::triggered, this, &CMainFrame::OutputBesideRequested);
+    m_pOptionsFolder =
+        MakeCommand(this, QStringLiteral("optionsFolder"), tr("In One &Folder..."),
+                    QStringLiteral("Write every C3D file to one folder of your choice\nOne Folder"),
+                    tr("In One Folder: choose a folder; every C3D file goes there, named after "
+                       "its recording."));
+    connect(m_pOptionsFolder, &QAction::triggered, this, &CMainFrame::OutputFolderRequested);
+    auto* pOutputGroup = new QActionGroup(this);
+    for (QAction* pAction : {m_pOptionsBeside, m_pOptionsFolder}) {
+        pAction->setCheckable(true);
+        pOutputGroup->addAction(pAction);
+    }
+    m_pOptionsBeside->setChecked(true);
+
+    m_pOptionsCalibrated =
+        MakeCommand(this, QStringLiteral("optionsCalibrated"), tr("&Calibrated Values"),
+                    QStringLiteral("Write calibrated values in units, with event markers, instead of raw "
+                                   "counts\nCalibrated Values"),
+                    tr("Calibrated Values: when checked, each C3D file holds the calibrated values in "
+                       "floating point, with their units and the recording's event markers; when not, "
+                       "the raw counts. CAL in the status bar shows that it is on."));
+    m_pOptionsCalibrated->setCheckable(true);
+    connect(m_pOptionsCalibrated, &QAction::triggered, this, &CMainFrame::CalibratedToggled);
 
     m_pAppExit = MakeCommand(this, QStringLiteral("appExit"), tr("E&xit"),
                              QStringLiteral("Quit the application; prompts to save documents\nExit"),
@@ -151,15 +218,25 @@ void CMainFrame::CreateMenus()
 {
     m_pFileMenu = menuBar()->addMenu(tr("&File"));
     m_pFileMenu->addAction(m_pFileOpen);
+    m_pFileMenu->addAction(m_pFileCancel);
     m_pRecentBegin = m_pFileMenu->addSeparator();
     m_pRecentEnd = m_pFileMenu->addSeparator();
     m_pFileMenu->addAction(m_pAppExit);
     RebuildRecentFileMenu();
     connect(&m_recentFiles, &CRecentFileList::Changed, this, &CMainFrame::RebuildRecentFileMenu);
 
+    QMenu* pEditMenu = menuBar()->addMenu(tr("&Edit"));
+    pEditMenu->addAction(m_pEditClearList);
+
     QMenu* pViewMenu = menuBar()->addMenu(tr("&View"));
     pViewMenu->addAction(m_pViewToolBar);
     pViewMenu->addAction(m_pViewStatusBar);
+
+    QMenu* pOptionsMenu = menuBar()->addMenu(tr("&Options"));
+    pOptionsMenu->addAction(m_pOptionsBeside);
+    pOptionsMenu->addAction(m_pOptionsFolder);
+    pOptionsMenu->addSeparator();
+    pOptionsMenu->addAction(m_pOptionsCalibrated);
 
     QMenu* pHelpMenu = menuBar()->addMenu(tr("&Help"));
     pHelpMenu->addAction(m_pHelpFinder);
@@ -174,6 +251,7 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->addAction(m_pFileOpen);
+    m_toolBar->addAction(m_pFileCancel);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_pAppAbout);
     m_toolBar->addAction(m_pContextHelp);
@@ -192,7 +270,17 @@ void CMainFrame::CreateStatusBar()
     m_pCapsLock = new QLabel(QStringLiteral("CAP"));
     m_pNumLock = new QLabel(QStringLiteral("NUM"));
     m_pScrollLock = new QLabel(QStringLiteral("SCRL"));
-    for (QLabel* pIndicator : {m_pCapsLock, m_pNumLock, m_pScrollLock}) {
+    m_pCalibrated = new QLabel(QStringLiteral("CAL"));
+    m_pCalibrated->setEnabled(false);
+    m_pCalibrated->setWhatsThis(tr("CAL: Calibrated Values (Options menu) is on."));
+    m_pProgress = new QProgressBar;
+    m_pProgress->setObjectName(QStringLiteral("progress"));
+    m_pProgress->setRange(0, kProgressSteps);
+    m_pProgress->setTextVisible(false);
+    m_pProgress->setMaximumWidth(m_pProgress->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) * 4);
+    m_pProgress->hide();
+    m_statusBar->addPermanentWidget(m_pProgress);
+    for (QLabel* pIndicator : {m_pCapsLock, m_pNumLock, m_pScrollLock, m_pCalibrated}) {
         pIndicator->setAlignment(Qt::AlignCenter);
         pIndicator->setMinimumWidth(pIndicator->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8);
         m_statusBar->addPermanentWidget(pIndicator);
@@ -228,6 +316,58 @@ void CMainFrame::ShowNote(const QString& strText)
     m_statusBar->showMessage(strText);
 }
 
+void CMainFrame::ShowProgress(int nNumber, int nTotal, const QString& strSource)
+{
+    const bool bNewFile = nNumber != m_nNumber;
+    // The note of the run before would hide the progress.
+    if (m_nNumber == 0)
+        m_statusBar->clearMessage();
+    m_nNumber = nNumber;
+    m_nTotal = nTotal;
+    if (bNewFile)
+        m_fFileDone = 0;
+    m_pIdleText->setText(
+        tr("Converting %1 of %2: %3").arg(nNumber).arg(nTotal).arg(QFileInfo(strSource).fileName()));
+    m_pFileCancel->setEnabled(true);
+    m_pProgress->show();
+    UpdateProgressBar();
+}
+
+void CMainFrame::ShowFileProgress(quint64 nDone, quint64 nTotal)
+{
+    m_fFileDone = nTotal == 0 ? 1.0 : static_cast<double>(nDone) / static_cast<double>(nTotal);
+    UpdateProgressBar();
+}
+
+void CMainFrame::ShowIdle()
+{
+    m_nNumber = 0;
+    m_nTotal = 0;
+    m_pIdleText->setText(kIdleText);
+    m_pFileCancel->setEnabled(false);
+    m_pProgress->hide();
+}
+
+void CMainFrame::ShowOptions(const CConversionOptions& options)
+{
+    const bool bFolder = !options.m_strOutputFolder.isEmpty();
+    m_pOptionsBeside->setChecked(!bFolder);
+    m_pOptionsFolder->setChecked(bFolder);
+    m_pOptionsFolder->setText(
+        bFolder ? tr("In One &Folder: %1...").arg(EscapeAmpersands(options.m_strOutputFolder))
+                : tr("In One &Folder..."));
+    m_pOptionsCalibrated->setChecked(options.m_bCalibrated);
+    m_pCalibrated->setEnabled(options.m_bCalibrated);
+}
+
+void CMainFrame::UpdateProgressBar()
+{
+    if (m_nTotal <= 0)
+        return;
+    const double fDone = (m_nNumber - 1 + m_fFileDone) / m_nTotal;
+    m_pProgress->setValue(static_cast<int>(fDone * kProgressSteps));
+}
+
 void CMainFrame::UpdateKeyIndicators()
 {
     m_pCapsLock->setEnabled(GetKeyLockState(EKeyLock::Caps).value_or(false));
@@ -247,11 +387,9 @@ void CMainFrame::RebuildRecentFileMenu()
         m_recentActions.append(pPlaceholder);
     }
     for (int i = 0; i < paths.size(); ++i) {
-        QString strPath = paths[i];
-        QAction* pEntry =
-            MakeCommand(this, QStringLiteral("recentFile%1").arg(i + 1),
-                        QStringLiteral("&%1 %2").arg(i + 1).arg(strPath.replace(u'&', QStringLiteral("&&"))),
-                        kRecentFilePrompt, tr("Converts this file again."));
+        QAction* pEntry = MakeCommand(this, QStringLiteral("recentFile%1").arg(i + 1),
+                                      QStringLiteral("&%1 %2").arg(i + 1).arg(EscapeAmpersands(paths[i])),
+                                      kRecentFilePrompt, tr("Converts this file again."));
         connect(pEntry, &QAction::triggered, this, [this, i] { emit RecentFileRequested(i); });
         m_recentActions.append(pEntry);
     }
@@ -285,19 +423,19 @@ void CMainFrame::OnNextPane()
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
 {
-    if (!LocalFiles(pEvent->mimeData()).isEmpty())
+    if (HasRecordings(LocalFiles(pEvent->mimeData())))
         pEvent->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* pEvent)
 {
     const QStringList paths = LocalFiles(pEvent->mimeData());
-    if (paths.isEmpty())
+    if (!HasRecordings(paths))
         return;
     pEvent->acceptProposedAction();
     activateWindow();
-    // Converted once the drop is over, so that the program the files came from is not
-    // kept waiting through the conversions and their message boxes.
+    // Looked into once the drop is over, so that the program the files came from is not
+    // kept waiting while dropped folders are searched.
     QTimer::singleShot(0, this, [this, paths] { emit FilesDropped(paths); });
 }
 

@@ -3,11 +3,13 @@
 #include <QMainWindow>
 #include <QPointer>
 
+struct CConversionOptions;
 class CHelpWindow;
 class CRecentFileList;
 class CTarvekView;
 class QLabel;
 class QMenu;
+class QProgressBar;
 
 // The main window: menu, keys, toolbar and status bar around the results view. Each
 // command is one action, shared by its menu item, key and toolbar button; the commands
@@ -27,11 +29,23 @@ public:
     // A note in the status bar that stays until the next one.
     void ShowNote(const QString& strText);
 
+    // "Converting 37 of 200: trial037.wdq" with a progress bar, and Cancel enabled.
+    void ShowProgress(int nNumber, int nTotal, const QString& strSource);
+    // How far the file in progress has come; moves the progress bar within it.
+    void ShowFileProgress(quint64 nDone, quint64 nTotal);
+    void ShowIdle();
+    void ShowOptions(const CConversionOptions& options);
+
     // The help page, once a help command has opened it.
     CHelpWindow* GetHelpWindow() const;
 
 signals:
     void FileOpenRequested();
+    void CancelRequested();
+    void ClearListRequested();
+    void OutputBesideRequested();
+    void OutputFolderRequested();
+    void CalibratedToggled(bool bOn);
     void RecentFileRequested(int nIndex);
     void FilesDropped(const QStringList& paths);
     void HomePageRequested();
@@ -50,6 +64,7 @@ private:
     void EnableDocking();
     void UpdateKeyIndicators();
     void RebuildRecentFileMenu();
+    void UpdateProgressBar();
 
     void OnHelpFinder();
     void OnContextHelp();
@@ -58,6 +73,11 @@ private:
     const CRecentFileList& m_recentFiles;
 
     QAction* m_pFileOpen = nullptr;
+    QAction* m_pFileCancel = nullptr;
+    QAction* m_pEditClearList = nullptr;
+    QAction* m_pOptionsBeside = nullptr;
+    QAction* m_pOptionsFolder = nullptr;
+    QAction* m_pOptionsCalibrated = nullptr;
     QAction* m_pAppExit = nullptr;
     QAction* m_pViewToolBar = nullptr;
     QAction* m_pViewStatusBar = nullptr;
@@ -81,6 +101,13 @@ private:
     QLabel* m_pCapsLock = nullptr;
     QLabel* m_pNumLock = nullptr;
     QLabel* m_pScrollLock = nullptr;
+    QLabel* m_pCalibrated = nullptr;
+    QProgressBar* m_pProgress = nullptr;
+
+    static constexpr int kProgressSteps = 1000;
+    int m_nNumber = 0;
+    int m_nTotal = 0;
+    double m_fFileDone = 0;
 
     QPointer<CHelpWindow> m_pHelpWindow;
 };

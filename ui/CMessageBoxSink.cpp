@@ -24,6 +24,22 @@ void CMessageBoxSink::ShowWarning(const std::string& strText)
         std::fprintf(stderr, "tarvek: %s\n", strText.c_str());
 }
 
+void CMessageBoxSink::ShowSummary(const QString& strText, const QString& strDetails)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarvek"), strText, QMessageBox::Ok,
+                    VisibleMainFrame());
+    box.setDetailedText(strDetails);
+    box.exec();
+}
+
+bool CMessageBoxSink::AskYesNo(const QString& strText)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Tarvek"), strText,
+                    QMessageBox::Yes | QMessageBox::No, VisibleMainFrame());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QMessageBox::Icon CMessageBoxSink::ToIcon(tarvek::EMessageIcon eIcon)
 {
     switch (eIcon) {

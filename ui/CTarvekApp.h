@@ -2,11 +2,15 @@
 
 #include "engine/CFileSystem.h"
 #include "engine/CJobHost.h"
+#include "engine/CTargetClaims.h"
 #include "engine/ConversionRecord.h"
+#include "ui/CConversionOptions.h"
+#include "ui/CConversionQueue.h"
 #include "ui/CDocOpenService.h"
 #include "ui/CFileChooser.h"
 #include "ui/CMessageBoxSink.h"
 #include "ui/CRecentFileList.h"
+#include "ui/CRecordNotes.h"
 #include "ui/CTarvekDoc.h"
 
 #include <QObject>
@@ -16,8 +20,11 @@
 
 class CMainFrame;
 
-// The application: start-up, the records of this run and the batch flag, and the
-// commands that bring files to the conversion job. It is the job's host.
+// The application: start-up, the records of this run and the batch flag, the options, and
+// the commands that bring files to conversion. In the window, files go through the queue
+// to its worker thread; a run of one file shows its messages as boxes when it ends, a run
+// of several one summary box. Files named on the command line are converted here, with the
+// application as the job's host.
 class CTarvekApp : public QObject, public tarvek::CJobHost {
     Q_OBJECT
 
@@ -32,13 +39,14 @@ public:
                         QObject* pParent = nullptr);
     ~CTarvekApp() override;
 
-    // Null restores the modal message boxes and the file dialog.
-    void SetMessageSink(tarvek::CMessageSink* pSink);
+    // Null restores the modal message boxes and the file dialogs.
+    void SetMessageSink(CWindowMessageSink* pSink);
     void SetFileChooser(CFileChooser* pChooser);
 
     // With files, converts each outside batch mode and returns false: the program ends
-    // without a window. Without, shows the main window and returns true.
-    bool InitInstance(const QStringList& files);
+    // without a window. Without, shows the main window and returns true. bCalibrated turns
+    // calibrated values on for this run whatever the settings say.
+    bool InitInstance(const QStringList& files, bool bCalibrated = false);
     // Saves the settings; returns the program's exit status: 1 when a file named at
     // start-up was not converted, else 0.
     int ExitInstance() override;
@@ -46,15 +54,22 @@ public:
     void OnFileOpen();
     void OnOpenRecentFile(int nIndex);
     void OnDropFiles(const QStringList& paths);
+    void OnClearList();
+    void OnOutputBeside();
+    void OnOutputFolder();
+    void OnCalibrated(bool bOn);
     void OnAppAbout();
     void OnHomePage();
-    // Any file, however it came; once the window exists, the results list shows it.
-    bool OpenDocumentFile(const QString& strPath);
+    // Files however they came, in order; once the window exists they join the queue.
+    void OpenDocumentFiles(const QStringList& paths, bool bFromRecentList = false);
 
     CMainFrame* GetMainWnd() const { return m_pMainFrame.get(); }
     CTarvekDoc& GetDocument() { return m_doc; }
     CRecentFileList& GetRecentFiles() { return m_recentFiles; }
     const tarvek::CRecordList& GetRecords() const { return m_records; }
+    const QList<CRecordNotes>& GetNotes() const { return m_notes; }
+    const CConversionOptions& GetOptions() const { return m_options; }
+    CConversionQueue& GetQueue() { return m_queue; }
     QSettings& GetSettings() { return *m_pSettings; }
 
     void ShowMessage(const std::string& strText, tarvek::EMessageIcon eIcon) override;
@@ -68,22 +83,34 @@ public:
                    const std::string& strResult) override;
 
 protected:
-    // The desktop's requests to open a file.
+    // The desktop's requests to open a file, and the window's closing during a run.
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void CreateMainFrame();
+    void OnFileDone(const CConversionOutcome& outcome);
+    void OnRunFinished(const CRunReport& report);
+    void ShowNotes(const CConversionOutcome& outcome);
+    void ShowSummary(const CRunReport& report);
+    void SaveOptions();
 
     std::unique_ptr<QSettings> m_pSettings;
     // The records of this run and, beside them, the batch flag.
     tarvek::CRecordList m_records;
+    // m_notes[i] is what the conversion of record i said.
+    QList<CRecordNotes> m_notes;
     CRecentFileList m_recentFiles;
+    CConversionOptions m_options;
+    // One for the program's run, shared with the worker thread.
+    tarvek::CTargetClaims m_claims;
     CTarvekDoc m_doc;
     CDocOpenService m_openService;
+    CConversionQueue m_queue;
     CMessageBoxSink m_messageBoxes;
     CFileDialogChooser m_fileDialog;
-    tarvek::CMessageSink* m_pMessageSink;
+    CWindowMessageSink* m_pMessageSink;
     CFileChooser* m_pFileChooser;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     int m_nExitCode = 0;
+    bool m_bBusyCursor = false;
 };

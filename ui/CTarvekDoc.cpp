@@ -1,12 +1,14 @@
 #include "ui/CTarvekDoc.h"
 
 #include "engine/CConversionJob.h"
+#include "ui/CConversionOptions.h"
 #include "ui/CTarvekView.h"
 
 #include <QFileInfo>
 
-CTarvekDoc::CTarvekDoc(tarvek::CJobHost& host, tarvek::CFileSystem& fileSystem, QObject* pParent)
-    : QObject(pParent), m_host(host), m_fileSystem(fileSystem)
+CTarvekDoc::CTarvekDoc(tarvek::CJobHost& host, tarvek::CFileSystem& fileSystem, tarvek::CTargetClaims& claims,
+                       const CConversionOptions& options, QObject* pParent)
+    : QObject(pParent), m_host(host), m_fileSystem(fileSystem), m_claims(claims), m_options(options)
 {
 }
 
@@ -20,7 +22,8 @@ bool CTarvekDoc::OnOpenDocument(const QString& strPath)
 {
     m_strConverting = strPath;
     tarvek::CConversionJob job(m_host, m_fileSystem);
-    const bool bOpened = job.OnOpenDocument(strPath.toStdString());
+    job.m_pClaims = &m_claims;
+    const bool bOpened = m_options.Convert(job, strPath);
     m_strConverting.clear();
     return bOpened;
 }

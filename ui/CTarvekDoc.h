@@ -8,7 +8,9 @@
 namespace tarvek {
 class CFileSystem;
 class CJobHost;
+class CTargetClaims;
 } // namespace tarvek
+struct CConversionOptions;
 class CTarvekView;
 
 // The one document of the program. It holds no data: opening a file is the conversion
@@ -17,11 +19,12 @@ class CTarvekDoc : public QObject {
     Q_OBJECT
 
 public:
-    CTarvekDoc(tarvek::CJobHost& host, tarvek::CFileSystem& fileSystem, QObject* pParent = nullptr);
+    CTarvekDoc(tarvek::CJobHost& host, tarvek::CFileSystem& fileSystem, tarvek::CTargetClaims& claims,
+               const CConversionOptions& options, QObject* pParent = nullptr);
 
     // The empty document of a window started without a file.
     bool OnNewDocument();
-    // The conversion job; strPath is a full path.
+    // The conversion job, with the options as they are; strPath is a full path.
     bool OnOpenDocument(const QString& strPath);
 
     // The file being converted, while OnOpenDocument runs; empty otherwise.
@@ -41,6 +44,8 @@ signals:
 private:
     tarvek::CJobHost& m_host;
     tarvek::CFileSystem& m_fileSystem;
+    tarvek::CTargetClaims& m_claims;
+    const CConversionOptions& m_options;
     QString m_strPathName;
     QString m_strConverting;
     QList<QPointer<CTarvekView>> m_views;

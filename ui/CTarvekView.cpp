@@ -1,39 +1,54 @@
 #include "ui/CTarvekView.h"
 
-#include "engine/ConversionRecord.h"
-#include "ui/AutoSizeColumns.h"
+#include "ui/CResultsList.h"
+#include "ui/CResultsModel.h"
 
-#include <QHeaderView>
 #include <QLabel>
-#include <QTreeWidget>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 namespace {
 
+// The form as it first shows, in dialog units.
 constexpr int kFormWidth = 403;
 constexpr int kFormHeight = 285;
+// Its smallest size, where the list still shows its headings and a few rows at any scale;
+// below it the form scrolls.
+constexpr int kMinWidth = 160;
+constexpr int kMinHeight = 110;
 
 } // namespace
 
-CTarvekView::CTarvekView(const tarvek::CRecordList& records, QWidget* pParent)
-    : cdxCSizingFormView(kFormWidth, kFormHeight, pParent), m_records(records), m_marker(new QLabel(Form())),
-      m_resultList(new QTreeWidget(Form()))
+CTarvekView::CTarvekView(const tarvek::CRecordList& records, const QList<CRecordNotes>& notes,
+                         QWidget* pParent)
+    : cdxCSizingFormView(kFormWidth, kFormHeight, pParent), m_pModel(new CResultsModel(records, notes, this)),
+      m_marker(new QLabel(Form())), m_pSplitter(new QSplitter(Qt::Vertical, Form())),
+      m_resultList(new CResultsList(m_pModel)), m_pDetails(new QLabel)
 {
-    m_marker->setGeometry(MapDialogRect(QRect(385, 270, 9, 8)));
+    // Laid out at the smallest size, from which the anchors stretch them.
+    m_marker->setGeometry(MapDialogRect(QRect(kMinWidth - 18, kMinHeight - 15, 9, 8)));
+    m_pSplitter->setGeometry(MapDialogRect(QRect(7, 7, kMinWidth - 25, kMinHeight - 23)));
+    m_pSplitter->setChildrenCollapsible(false);
 
-    m_resultList->setObjectName(QStringLiteral("resultList"));
-    m_resultList->setGeometry(MapDialogRect(QRect(7, 7, 378, 262)));
-    m_resultList->setColumnCount(0);
-    m_resultList->setRootIsDecorated(false);
-    m_resultList->setUniformRowHeights(true);
-    m_resultList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_resultList->setSortingEnabled(false);
-    // The widest content of every row counts, not only of the rows in sight.
-    m_resultList->header()->setResizeContentsPrecision(-1);
-    m_resultList->header()->setStretchLastSection(true);
-    m_resultList->setWhatsThis(
-        tr("Results: one row for each file handled since Tarvek started, in the order of "
-           "handling. \"Source File\" is the recording, \"Target File\" the C3D file written "
-           "beside it, and \"Result\" says whether it was converted."));
+    m_pDetails->setObjectName(QStringLiteral("details"));
+    m_pDetails->setTextFormat(Qt::PlainText);
+    m_pDetails->setWordWrap(true);
+    m_pDetails->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long paths are cut rather than widen the window.
+    m_pDetails->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_pDetails->setWhatsThis(tr("Details: the result of the selected row and every message and warning "
+                                "of its conversion."));
+
+    auto* pResults = new QWidget;
+    auto* pLayout = new QVBoxLayout(pResults);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(m_resultList, 1);
+    pLayout->addWidget(m_pDetails);
+    m_pSplitter->addWidget(pResults);
+
+    connect(m_resultList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &CTarvekView::OnCurrentRowChanged);
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, &CTarvekView::OnCurrentRowChanged);
 }
 
 void CTarvekView::OnInitialUpdate()
@@ -43,21 +58,27 @@ void CTarvekView::OnInitialUpdate()
     m_bInitialized = true;
 
     InitSizing(m_marker, kSizeWidth | kSizeHeight);
-    AnchorControl(m_resultList, 0, 100, 0, 100);
+    AnchorControl(m_pSplitter, 0, 100, 0, 100);
     ResizeParentToFit();
-
-    if (GetColumnCount(m_resultList) == 0)
-        m_resultList->setHeaderLabels({tr("Source File"), tr("Target File"), tr("Result")});
 }
 
 void CTarvekView::OnUpdate()
 {
-    m_resultList->clear();
-    QList<QTreeWidgetItem*> items;
-    for (const tarvek::ConversionRecord& record : m_records.m_records)
-        items.append(new QTreeWidgetItem(QStringList{QString::fromStdString(record.m_strSource),
-                                                     QString::fromStdString(record.m_strTarget),
-                                                     QString::fromStdString(record.m_strResult)}));
-    m_resultList->addTopLevelItems(items);
-    AutoSizeColumns(m_resultList, 3);
+    m_pModel->Refresh();
+}
+
+void CTarvekView::AddPane(QWidget* pPane)
+{
+    m_pSplitter->addWidget(pPane);
+}
+
+void CTarvekView::OnCurrentRowChanged()
+{
+    const QModelIndex index = m_resultList->currentIndex();
+    const int nRecord = index.isValid() ? index.row() : -1;
+    m_pDetails->setText(nRecord < 0 ? QString() : m_pModel->Details(nRecord));
+    emit RecordSelected(nRecord);
+    const bool bWritten = nRecord >= 0 && !m_pModel->IsFailed(nRecord);
+    emit ConvertedFileSelected(bWritten ? m_pModel->index(nRecord, CResultsModel::kTarget).data().toString()
+                                        : QString());
 }

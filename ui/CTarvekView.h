@@ -1,32 +1,52 @@
 #pragma once
 
+#include "ui/CRecordNotes.h"
 #include "ui/cdxCSizingFormView.h"
 
 namespace tarvek {
 class CRecordList;
 }
+class CResultsList;
+class CResultsModel;
 class QLabel;
-class QTreeWidget;
+class QSplitter;
 
 // The results view: one row per conversion of this run, in conversion order, with the
-// source, the target and the result.
+// source, the target and the result, and under the list the details of the selected row.
+// Further panes go below, in the same splitter.
 class CTarvekView : public cdxCSizingFormView {
     Q_OBJECT
 
 public:
-    explicit CTarvekView(const tarvek::CRecordList& records, QWidget* pParent = nullptr);
+    // notes[i] belongs to record i.
+    CTarvekView(const tarvek::CRecordList& records, const QList<CRecordNotes>& notes,
+                QWidget* pParent = nullptr);
 
-    // Sets up the layout and the columns once; later calls do nothing.
+    // Sets up the layout once; later calls do nothing.
     void OnInitialUpdate() override;
-    // Rebuilds the whole list from the records.
+    // Shows what changed in the records: new rows, or an emptied list.
     void OnUpdate() override;
 
-    QTreeWidget* ResultList() const { return m_resultList; }
+    void AddPane(QWidget* pPane);
+
+    CResultsList* ResultList() const { return m_resultList; }
+    QLabel* DetailsLine() const { return m_pDetails; }
+    QSplitter* Splitter() const { return m_pSplitter; }
+
+signals:
+    // The record of the selected row, or -1 when none is.
+    void RecordSelected(int nRecord);
+    // The C3D file of the selected row when it was written, otherwise empty.
+    void ConvertedFileSelected(const QString& strTarget);
 
 private:
-    const tarvek::CRecordList& m_records;
-    // Marks the lower right corner of the form's designed size.
+    void OnCurrentRowChanged();
+
+    CResultsModel* m_pModel;
+    // Marks the lower right corner of the smallest size at which the list is laid out.
     QLabel* m_marker;
-    QTreeWidget* m_resultList;
+    QSplitter* m_pSplitter;
+    CResultsList* m_resultList;
+    QLabel* m_pDetails;
     bool m_bInitialized = false;
 };

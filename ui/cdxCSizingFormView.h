@@ -22,6 +22,8 @@ public:
 
     // The form that holds the controls.
     QWidget* Form() const { return m_pForm; }
+    // The form's designed size in pixels, to which the window is first fitted.
+    QSize DesignedSize() const { return m_szForm; }
 
 protected:
     // The form's designed size, in dialog units.

@@ -15,14 +15,15 @@ namespace {
 constexpr int kExitUsage = 2;
 
 const char* const kUsage =
-    "Usage: tarvek [FILE...]\n"
+    "Usage: tarvek [--calibrated] [FILE...]\n"
     "\n"
     "Without a file, opens the window. With files, converts each WDQ recording to a C3D\n"
-    "file of the same name in the same folder, in the order given, and ends; a failure is\n"
-    "shown in a message box.\n"
+    "file of the same name, in the order given, and ends; a failure is shown in a message\n"
+    "box. The targets go where the window's Options say: beside each recording by default.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --calibrated  write calibrated values instead of raw counts, whatever the Options say\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
     "\n"
     "Exit status: 0 when every file was converted, 1 when any was not, 2 for a usage error.\n";
 
@@ -62,13 +63,15 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(LoadAppIcon());
 
     QCommandLineParser parser;
+    const QCommandLineOption calibrated(QStringLiteral("calibrated"));
+    parser.addOption(calibrated);
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "tarvek: %s\n%s", qPrintable(parser.errorText()), kUsage);
         return kExitUsage;
     }
 
     CTarvekApp app;
-    if (!app.InitInstance(parser.positionalArguments()))
+    if (!app.InitInstance(parser.positionalArguments(), parser.isSet(calibrated)))
         return app.ExitInstance();
     const int nResult = QApplication::exec();
     const int nExit = app.ExitInstance();

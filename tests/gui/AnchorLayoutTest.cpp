@@ -1,12 +1,13 @@
 // The anchor arithmetic on its own, then applied to the results view as it is resized.
 
 #include "engine/ConversionRecord.h"
+#include "ui/CRecordNotes.h"
 #include "ui/CTarvekView.h"
 #include "ui/cdxCAnchorLayout.h"
 
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
-#include <QTreeWidget>
 
 namespace {
 
@@ -197,23 +198,35 @@ private slots:
         QCOMPARE(fixture.LayOut(400, 300), kRecorded);
     }
 
-    void theResultsListStretchesWithTheView()
+    // Down to a small minimum the list, its headings in sight, follows the view; below it
+    // the form scrolls.
+    void theResultsStretchAndShrinkWithTheView()
     {
         tarvek::CRecordList records;
-        CTarvekView view(records);
-        const QRect rcDesigned = view.ResultList()->geometry();
+        QList<CRecordNotes> notes;
+        CTarvekView view(records, notes);
+        QWidget* pResults = view.Splitter();
+        const QRect rcMinimum = pResults->geometry();
         view.resize(view.sizeHint() + QSize(300, 300));
         view.show();
-        QCOMPARE(view.ResultList()->geometry(), rcDesigned);
+        QCOMPARE(pResults->geometry(), rcMinimum);
 
         view.OnInitialUpdate();
         const QSize szRef(view.m_szRefClient.m_nCx, view.m_szRefClient.m_nCy);
         view.resize(szRef + QSize(100, 40));
-        QTRY_COMPARE(view.ResultList()->geometry(), rcDesigned.adjusted(0, 0, 100, 40));
+        QTRY_COMPARE(pResults->geometry(), rcMinimum.adjusted(0, 0, 100, 40));
 
-        // Smaller than the form: the list keeps its size and the form scrolls.
+        // Well below the size the form first shows, the list still fits with its headings.
+        const QSize szSmall = view.DesignedSize() * 6 / 10;
+        QVERIFY(szSmall.width() > szRef.width() && szSmall.height() > szRef.height());
+        view.resize(szSmall);
+        QTRY_COMPARE(pResults->geometry(), rcMinimum.adjusted(0, 0, szSmall.width() - szRef.width(),
+                                                              szSmall.height() - szRef.height()));
+        QCOMPARE(view.verticalScrollBar()->maximum(), 0);
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+
         view.resize(szRef - QSize(100, 100));
-        QTRY_COMPARE(view.ResultList()->geometry(), rcDesigned);
+        QTRY_COMPARE(pResults->geometry(), rcMinimum);
         QVERIFY(view.horizontalScrollBar()->maximum() > 0);
         QVERIFY(view.verticalScrollBar()->maximum() > 0);
     }

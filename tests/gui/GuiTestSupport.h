@@ -3,17 +3,19 @@
 // What the desktop tests share: a message sink and a file chooser that never block, and
 // a run of the application in a scratch folder with scratch settings.
 
-#include "engine/CMessageSink.h"
 #include "tests/support/CScratchDir.h"
 #include "tests/support/CWdqBuilder.h"
 #include "ui/CFileChooser.h"
 #include "ui/CMainFrame.h"
+#include "ui/CResultsList.h"
+#include "ui/CResultsModel.h"
 #include "ui/CTarvekApp.h"
 #include "ui/CTarvekView.h"
+#include "ui/CWindowMessageSink.h"
 
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTreeWidget>
+#include <QTest>
 
 #include <deque>
 #include <memory>
@@ -24,13 +26,22 @@
 
 namespace tarvek::test {
 
-class CRecordingSink : public CMessageSink {
+class CRecordingSink : public CWindowMessageSink {
 public:
     void ShowMessage(const std::string& strText, EMessageIcon eIcon) override
     {
         m_messages.emplace_back(strText, eIcon);
     }
     void ShowWarning(const std::string& strText) override { m_warnings.push_back(strText); }
+    void ShowSummary(const QString& strText, const QString& strDetails) override
+    {
+        m_summaries.append({strText, strDetails});
+    }
+    bool AskYesNo(const QString& strText) override
+    {
+        m_questions.append(strText);
+        return m_bAnswer;
+    }
 
     QStringList Texts() const
     {
@@ -42,6 +53,9 @@ public:
 
     std::vector<std::pair<std::string, EMessageIcon>> m_messages;
     std::vector<std::string> m_warnings;
+    QList<QPair<QString, QString>> m_summaries;
+    QStringList m_questions;
+    bool m_bAnswer = true;
 };
 
 // Answers each File Open with the next prepared selection; none left means "cancelled".
@@ -57,7 +71,17 @@ public:
         return files;
     }
 
+    std::optional<QString> ChooseFolder(QWidget*, const QString&) override
+    {
+        if (m_folders.empty())
+            return std::nullopt;
+        const QString strFolder = m_folders.front();
+        m_folders.pop_front();
+        return strFolder;
+    }
+
     std::deque<QStringList> m_answers;
+    std::deque<QString> m_folders;
     int m_nCalls = 0;
 };
 
@@ -112,16 +136,22 @@ public:
 
     CTarvekApp& App() { return *m_pApp; }
     CMainFrame& Frame() { return *m_pApp->GetMainWnd(); }
-    QTreeWidget& List() { return *Frame().GetActiveView()->ResultList(); }
+    CResultsList& List() { return *Frame().GetActiveView()->ResultList(); }
+
+    // Lets the event loop run until the queue has done every file asked for.
+    bool WaitUntilIdle(int nTimeoutMs = 60000)
+    {
+        return QTest::qWaitFor([this] { return !m_pApp->GetQueue().IsBusy(); }, nTimeoutMs);
+    }
 
     // The rows of the results list, "source | target | result".
     QStringList Rows()
     {
+        const QAbstractItemModel& model = *List().model();
         QStringList rows;
-        for (int i = 0; i < List().topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* pItem = List().topLevelItem(i);
-            rows.append(pItem->text(0) + " | " + pItem->text(1) + " | " + pItem->text(2));
-        }
+        for (int i = 0; i < model.rowCount(); ++i)
+            rows.append(model.index(i, 0).data().toString() + " | " + model.index(i, 1).data().toString() +
+                        " | " + model.index(i, 2).data().toString());
         return rows;
     }
 

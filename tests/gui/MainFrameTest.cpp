@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -82,14 +83,21 @@ private slots:
         CRecentFileList recent;
         CMainFrame frame(recent);
         const QList<QAction*> menus = frame.menuBar()->actions();
-        QCOMPARE(menus.size(), 3);
+        QCOMPARE(menus.size(), 5);
         QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
-        QCOMPARE(MenuTexts(*menus[0]->menu()), (QStringList{"&Open...", "-", "Recent File", "-", "E&xit"}));
-        QVERIFY(!menus[0]->menu()->actions()[2]->isEnabled());
-        QCOMPARE(menus[1]->text(), QStringLiteral("&View"));
-        QCOMPARE(MenuTexts(*menus[1]->menu()), (QStringList{"&Toolbar", "&Status Bar"}));
-        QCOMPARE(menus[2]->text(), QStringLiteral("&Help"));
-        QCOMPARE(MenuTexts(*menus[2]->menu()),
+        QCOMPARE(MenuTexts(*menus[0]->menu()),
+                 (QStringList{"&Open...", "&Cancel", "-", "Recent File", "-", "E&xit"}));
+        QVERIFY(!menus[0]->menu()->actions()[1]->isEnabled());
+        QVERIFY(!menus[0]->menu()->actions()[3]->isEnabled());
+        QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
+        QCOMPARE(MenuTexts(*menus[1]->menu()), QStringList{"Clear &List"});
+        QCOMPARE(menus[2]->text(), QStringLiteral("&View"));
+        QCOMPARE(MenuTexts(*menus[2]->menu()), (QStringList{"&Toolbar", "&Status Bar"}));
+        QCOMPARE(menus[3]->text(), QStringLiteral("&Options"));
+        QCOMPARE(MenuTexts(*menus[3]->menu()),
+                 (QStringList{"&Beside Each Recording", "In One &Folder...", "-", "&Calibrated Values"}));
+        QCOMPARE(menus[4]->text(), QStringLiteral("&Help"));
+        QCOMPARE(MenuTexts(*menus[4]->menu()),
                  (QStringList{"&Help Topics", "-", "Brenic Home Page", "&About Tarvek..."}));
     }
 
@@ -101,6 +109,22 @@ private slots:
         QTest::addColumn<QString>("tip");
         QTest::newRow("open") << "fileOpen" << QKeySequence("Ctrl+O") << "Open an existing document"
                               << "Open";
+        QTest::newRow("cancel") << "fileCancel" << QKeySequence("Esc")
+                                << "Stop converting: abandon the file in progress and the files waiting"
+                                << "Cancel";
+        QTest::newRow("clear list") << "editClearList" << QKeySequence()
+                                    << "Remove every row from the results list"
+                                    << "Clear List";
+        QTest::newRow("beside") << "optionsBeside" << QKeySequence()
+                                << "Write each C3D file beside its recording"
+                                << "Beside Each Recording";
+        QTest::newRow("one folder") << "optionsFolder" << QKeySequence()
+                                    << "Write every C3D file to one folder of your choice"
+                                    << "One Folder";
+        QTest::newRow("calibrated")
+            << "optionsCalibrated" << QKeySequence()
+            << "Write calibrated values in units, with event markers, instead of raw counts"
+            << "Calibrated Values";
         QTest::newRow("exit") << "appExit" << QKeySequence()
                               << "Quit the application; prompts to save documents"
                               << "Exit";
@@ -152,13 +176,15 @@ private slots:
         const QToolBar* pToolBar = frame.findChild<QToolBar*>(QStringLiteral("toolBar"));
         QVERIFY(pToolBar);
         const QList<QAction*> buttons = pToolBar->actions();
-        QCOMPARE(buttons.size(), 4);
+        QCOMPARE(buttons.size(), 5);
         QCOMPARE(buttons[0], frame.findChild<QAction*>(QStringLiteral("fileOpen")));
-        QVERIFY(buttons[1]->isSeparator());
-        QCOMPARE(buttons[2], frame.findChild<QAction*>(QStringLiteral("appAbout")));
-        QCOMPARE(buttons[3], frame.findChild<QAction*>(QStringLiteral("contextHelp")));
+        QCOMPARE(buttons[1], frame.findChild<QAction*>(QStringLiteral("fileCancel")));
+        QVERIFY(buttons[2]->isSeparator());
+        QCOMPARE(buttons[3], frame.findChild<QAction*>(QStringLiteral("appAbout")));
+        QCOMPARE(buttons[4], frame.findChild<QAction*>(QStringLiteral("contextHelp")));
         QVERIFY(frame.menuBar()->actions()[0]->menu()->actions().contains(buttons[0]));
-        for (const QAction* pButton : {buttons[0], buttons[2], buttons[3]})
+        QVERIFY(frame.menuBar()->actions()[0]->menu()->actions().contains(buttons[1]));
+        for (const QAction* pButton : {buttons[0], buttons[1], buttons[3], buttons[4]})
             QVERIFY(!pButton->icon().pixmap(16, 16).isNull());
         QVERIFY(!LoadAppIcon().pixmap(32, 32).isNull());
     }
@@ -170,8 +196,47 @@ private slots:
         QStringList texts;
         for (const QLabel* pLabel : frame.statusBar()->findChildren<QLabel*>())
             texts.append(pLabel->text());
-        QCOMPARE(texts, (QStringList{"For Help, press F1", "CAP", "NUM", "SCRL"}));
+        QCOMPARE(texts, (QStringList{"For Help, press F1", "CAP", "NUM", "SCRL", "CAL"}));
         QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - Tarvek"));
+    }
+
+    // The progress bar counts the files done and moves within the one in progress.
+    void theStatusBarFollowsARunAndTheOptions()
+    {
+        CRecentFileList recent;
+        CMainFrame frame(recent);
+        frame.show();
+        const QLabel* pText = frame.statusBar()->findChildren<QLabel*>().constFirst();
+        const auto* pProgress = frame.statusBar()->findChild<QProgressBar*>(QStringLiteral("progress"));
+        QAction* pCancel = frame.findChild<QAction*>(QStringLiteral("fileCancel"));
+        QVERIFY(!pProgress->isVisible());
+
+        frame.ShowNote(QStringLiteral("Converted 3 of 3 files"));
+        frame.ShowProgress(37, 200, QStringLiteral("/data/session 4/trial037.wdq"));
+        QCOMPARE(pText->text(), QStringLiteral("Converting 37 of 200: trial037.wdq"));
+        QVERIFY(pText->isVisible() && frame.statusBar()->currentMessage().isEmpty());
+        QVERIFY(pProgress->isVisible() && pCancel->isEnabled());
+        QCOMPARE(pProgress->value(), 180);
+        frame.ShowFileProgress(1, 2);
+        QCOMPARE(pProgress->value(), 182);
+        frame.ShowProgress(37, 400, QStringLiteral("/data/session 4/trial037.wdq"));
+        QCOMPARE(pProgress->value(), 91);
+
+        frame.ShowIdle();
+        QCOMPARE(pText->text(), QStringLiteral("For Help, press F1"));
+        QVERIFY(!pProgress->isVisible() && !pCancel->isEnabled());
+
+        const QLabel* pCal = frame.statusBar()->findChildren<QLabel*>().constLast();
+        QVERIFY(!pCal->isEnabled());
+        frame.ShowOptions({QStringLiteral("/out/R&D"), true});
+        QVERIFY(pCal->isEnabled());
+        QVERIFY(frame.findChild<QAction*>(QStringLiteral("optionsCalibrated"))->isChecked());
+        QAction* pFolder = frame.findChild<QAction*>(QStringLiteral("optionsFolder"));
+        QVERIFY(pFolder->isChecked());
+        QCOMPARE(pFolder->text(), QStringLiteral("In One &Folder: /out/R&&D..."));
+        frame.ShowOptions({});
+        QVERIFY(frame.findChild<QAction*>(QStringLiteral("optionsBeside"))->isChecked());
+        QVERIFY(!pCal->isEnabled());
     }
 
     void theViewMenuShowsAndHidesTheBars()
@@ -259,6 +324,7 @@ private slots:
         QVERIFY(bSeen);
     }
 
+    // The recorder's other names for the format come second, under their own filter.
     void theFileDialogOffersWdqFilesFirstAndSeveralAtATime()
     {
         QFileDialog dialog;
@@ -266,14 +332,33 @@ private slots:
         CFileDialogChooser::SetUpDialog(dialog);
         QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFiles);
         QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
-        QCOMPARE(dialog.nameFilters(),
-                 (QStringList{"WDQ Files (*.wdq) (*.wdq *.WDQ)", "All Files (*.*) (*)"}));
         const QComboBox* pTypes = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         QVERIFY(pTypes);
-        QCOMPARE(pTypes->count(), 2);
+        QCOMPARE(pTypes->count(), 3);
         QCOMPARE(pTypes->itemText(0), QStringLiteral("WDQ Files (*.wdq)"));
-        QCOMPARE(pTypes->itemText(1), QStringLiteral("All Files (*.*)"));
+        QCOMPARE(pTypes->itemText(1), QStringLiteral("All Recordings (*.wdq *.wdh *.whc)"));
+        QCOMPARE(pTypes->itemText(2), QStringLiteral("All Files (*.*)"));
         QCOMPARE(pTypes->currentIndex(), 0);
+
+        // What each filter shows of a folder, upper-case names included.
+        CScratchDir dir;
+        for (const char* pszName : {"a.wdq", "B.WDQ", "c.WDH", "d.whc", "e.txt", "f"})
+            dir.Write(pszName, {});
+        dialog.setDirectory(QString::fromStdString(dir.Path("")));
+        const auto* pView = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QVERIFY(pView);
+        auto shown = [pView] {
+            QStringList names;
+            for (int i = 0; i < pView->model()->rowCount(pView->rootIndex()); ++i)
+                names.append(pView->model()->index(i, 0, pView->rootIndex()).data().toString());
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(shown(), (QStringList{"B.WDQ", "a.wdq"}));
+        dialog.selectNameFilter(dialog.nameFilters()[1]);
+        QTRY_COMPARE(shown(), (QStringList{"B.WDQ", "a.wdq", "c.WDH", "d.whc"}));
+        dialog.selectNameFilter(dialog.nameFilters()[2]);
+        QTRY_COMPARE(shown(), (QStringList{"B.WDQ", "a.wdq", "c.WDH", "d.whc", "e.txt", "f"}));
     }
 
     void everyMessageIsAModalBoxTitledTarvek_data()

@@ -1,11 +1,15 @@
 // tarvek-screenshot OUT.png FILE...: opens the real main window, converts the files as if
-// chosen in File Open, and saves a picture of the window as the X server shows it. For the
-// README's screenshot, under Xvfb. Messages are printed instead of shown in boxes, so
-// that a failing file does not stop it; settings go to a temporary folder.
+// chosen in File Open, selects the first converted row, and saves a picture of the window
+// as the X server shows it. For the README's screenshot, under Xvfb. Messages are printed
+// instead of shown in boxes, so that a failing file does not stop it; settings go to a
+// temporary folder.
 
 #include "ui/AppIcons.h"
 #include "ui/CMainFrame.h"
+#include "ui/CResultsList.h"
+#include "ui/CResultsModel.h"
 #include "ui/CTarvekApp.h"
+#include "ui/CTarvekView.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -20,18 +24,24 @@ class CSelection : public CFileChooser {
 public:
     explicit CSelection(QStringList files) : m_files(std::move(files)) {}
     std::optional<QStringList> ChooseFiles(QWidget*) override { return m_files; }
+    std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
 
 private:
     QStringList m_files;
 };
 
-class CPrintingSink : public tarvek::CMessageSink {
+class CPrintingSink : public CWindowMessageSink {
 public:
     void ShowMessage(const std::string& strText, tarvek::EMessageIcon) override
     {
         std::printf("message: %s\n", strText.c_str());
     }
     void ShowWarning(const std::string& strText) override { std::printf("warning: %s\n", strText.c_str()); }
+    void ShowSummary(const QString& strText, const QString& strDetails) override
+    {
+        std::printf("summary: %s\n%s\n", qPrintable(strText), qPrintable(strDetails));
+    }
+    bool AskYesNo(const QString&) override { return true; }
 };
 
 } // namespace
@@ -56,9 +66,15 @@ int main(int argc, char* argv[])
     app.InitInstance({});
 
     CMainFrame* pFrame = app.GetMainWnd();
+    CResultsList* pList = pFrame->GetActiveView()->ResultList();
     int nExit = 1;
-    QTimer::singleShot(500, pFrame, [&] {
-        pFrame->findChild<QAction*>(QStringLiteral("fileOpen"))->trigger();
+    QObject::connect(&app.GetQueue(), &CConversionQueue::RunFinished, pFrame, [&] {
+        for (int i = 0; i < pList->model()->rowCount(); ++i) {
+            if (!pList->Model()->IsFailed(i)) {
+                pList->setCurrentIndex(pList->model()->index(i, 0));
+                break;
+            }
+        }
         QTimer::singleShot(1000, pFrame, [&] {
             const QRect rc = pFrame->frameGeometry();
             const QPixmap picture = pFrame->screen()->grabWindow(0, rc.x(), rc.y(), rc.width(), rc.height());
@@ -66,6 +82,8 @@ int main(int argc, char* argv[])
             QApplication::quit();
         });
     });
+    QTimer::singleShot(500, pFrame,
+                       [&] { pFrame->findChild<QAction*>(QStringLiteral("fileOpen"))->trigger(); });
     QApplication::exec();
     return nExit;
 }

@@ -4,6 +4,7 @@
 #include "tests/gui/GuiTestSupport.h"
 
 #include "engine/CConversionJob.h"
+#include "ui/CConversionQueue.h"
 #include "ui/CDocOpenService.h"
 #include "ui/CRecentFileList.h"
 
@@ -23,8 +24,7 @@ using namespace tarvek::test;
 
 namespace {
 
-// The disk, but every read of one source fails as a failing disk would; it also notes
-// whether the wait cursor was up while a source was opened.
+// The disk, but every read of one source fails as a failing disk would.
 class CFailingReadFileSystem : public CFileSystem {
 public:
     explicit CFailingReadFileSystem(std::string strFailing) : m_strFailing(std::move(strFailing)) {}
@@ -32,8 +32,6 @@ public:
     bool Exists(const std::string& strPath) override { return Disk().Exists(strPath); }
     std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
     {
-        m_bWaitCursorAtOpen =
-            QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
         std::unique_ptr<CFile> pFile = Disk().OpenRead(strPath);
         if (pFile && strPath == m_strFailing)
             return std::make_unique<CFailingFile>();
@@ -52,8 +50,6 @@ public:
         Disk().Replace(strTempPath, strTarget);
     }
     void Remove(const std::string& strPath) noexcept override { Disk().Remove(strPath); }
-
-    bool m_bWaitCursorAtOpen = false;
 
 private:
     class CFailingFile : public CFile {
@@ -117,12 +113,17 @@ private slots:
         run.m_chooser.m_answers.push_back(QStringList{strB, strMissing, strA});
 
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
 
         const QStringList expected{CTestRun::Converted(strB), CTestRun::Row(strMissing, "", kResultNotFound),
                                    CTestRun::Converted(strA)};
         QCOMPARE(run.Records(), expected);
         QCOMPARE(run.Rows(), expected);
-        QCOMPARE(run.m_sink.Texts(), QStringList{"The selected file could not be found"});
+        QCOMPARE(run.m_sink.Texts(), QStringList{});
+        QCOMPARE(run.m_sink.m_summaries.size(), 1);
+        QCOMPARE(run.m_sink.m_summaries[0].first, QStringLiteral("1 of 3 files could not be converted"));
+        QCOMPARE(run.m_sink.m_summaries[0].second,
+                 strMissing + ": The file could not be found\n    The selected file could not be found");
         QVERIFY(std::filesystem::exists(run.m_dir.Path("a.c3d")));
         QVERIFY(std::filesystem::exists(run.m_dir.Path("b.c3d")));
         QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{strA, strB}));
@@ -130,7 +131,7 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
-    // Failures are listed at once, also at the end of a selection.
+    // Failures are listed, also at the end of a selection.
     void aSelectionWhoseFilesFailIsListed()
     {
         CTestRun run;
@@ -140,11 +141,13 @@ private slots:
         run.m_chooser.m_answers.push_back(QStringList{strDamaged, strMissing});
 
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
 
         QCOMPARE(run.Rows(),
                  (QStringList{CTestRun::Row(strDamaged, run.Path("damaged.c3d"), kResultCouldNotOpen),
                               CTestRun::Row(strMissing, "", kResultNotFound)}));
-        QCOMPARE(run.m_sink.Texts().last(), QStringLiteral("The selected file could not be found"));
+        QCOMPARE(run.m_sink.m_summaries.size(), 1);
+        QCOMPARE(run.m_sink.m_summaries[0].first, QStringLiteral("2 of 2 files could not be converted"));
         QCOMPARE(run.App().GetRecentFiles().Paths(), QStringList{});
         QCOMPARE(run.Frame().windowTitle(), QStringLiteral("Untitled - Tarvek"));
     }
@@ -158,9 +161,11 @@ private slots:
         run.m_chooser.m_answers.push_back(QStringList{strA, strB});
         run.m_chooser.m_answers.push_back(QStringList{strB});
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
         std::filesystem::remove(run.m_dir.Path("b.c3d"));
 
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
 
         const QStringList expected{CTestRun::Converted(strA), CTestRun::Converted(strB),
                                    CTestRun::Converted(strB)};
@@ -181,7 +186,7 @@ private slots:
         run.App().OnFileOpen();
         QCOMPARE(run.m_chooser.m_nCalls, 2);
         QVERIFY(run.App().GetRecords().m_records.empty());
-        QCOMPARE(run.List().topLevelItemCount(), 0);
+        QCOMPARE(run.List().model()->rowCount(), 0);
         QCOMPARE(run.App().GetRecentFiles().Paths(), QStringList{run.Path("old.wdq")});
         QCOMPARE(run.Frame().windowTitle(), QStringLiteral("Untitled - Tarvek"));
         QVERIFY(run.m_sink.m_messages.empty());
@@ -197,6 +202,7 @@ private slots:
         Drop(run.Frame(), {strB, strA});
 
         QTRY_COMPARE(run.Rows().size(), 2);
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(strB), CTestRun::Converted(strA)}));
         QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{strA, strB}));
         QCOMPARE(run.Frame().windowTitle(), QStringLiteral("a.wdq - Tarvek"));
@@ -214,16 +220,19 @@ private slots:
         run.m_chooser.m_answers.push_back(QStringList{strBad, strGood});
 
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
         Drop(run.Frame(), {strBad, strGood});
 
         const QString strBadRow = CTestRun::Row(strBad, strBad.chopped(4) + ".c3d", kResultCouldNotOpen);
         QTRY_COMPARE(run.Rows().size(), 4);
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Rows(), (QStringList{strBadRow, CTestRun::Converted(strGood), strBadRow,
                                           CTestRun::Converted(strGood)}));
-        QCOMPARE(run.m_sink.Texts().mid(0, 2),
-                 (QStringList{"Could not read file " + strBad + ": Input/output error",
-                              "Could not open file " + strBad}));
-        QVERIFY(fileSystem.m_bWaitCursorAtOpen);
+        const QString strDetails = strBad + ": Could not open source file\n    Could not read file " +
+                                   strBad + ": Input/output error\n    Could not open file " + strBad;
+        QCOMPARE(run.m_sink.m_summaries.size(), 2);
+        QCOMPARE(run.m_sink.m_summaries[1].second, strDetails);
+        QVERIFY(run.m_sink.m_messages.empty());
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -234,6 +243,7 @@ private slots:
         QVERIFY(run.App().InitInstance({}));
         run.m_chooser.m_answers.push_back(QStringList{strA, strB});
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
 
         // The second entry, a.wdq, from the File menu.
         QAction* pEntry = run.Frame().findChild<QAction*>(QStringLiteral("recentFile2"));
@@ -241,12 +251,14 @@ private slots:
         QCOMPARE(pEntry->text(), "&2 " + strA);
         QCOMPARE(pEntry->statusTip(), QStringLiteral("Open this document"));
         pEntry->trigger();
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Rows().size(), 3);
         QCOMPARE(run.Rows().last(), CTestRun::Converted(strA));
         QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{strA, strB}));
 
         std::filesystem::remove(run.m_dir.Path("b.wdq"));
         run.App().OnOpenRecentFile(1);
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Records().last(), CTestRun::Row(strB, "", kResultNotFound));
         QCOMPARE(run.App().GetRecentFiles().Paths(), QStringList{strA});
         QCOMPARE(run.m_sink.Texts(), QStringList{"The selected file could not be found"});
@@ -259,6 +271,7 @@ private slots:
         QVERIFY(run.App().InitInstance({}));
         run.m_chooser.m_answers.push_back(QStringList{strA, strB});
         run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.App().ExitInstance(), 0);
         {
             QSettings settings(run.m_strSettings, QSettings::IniFormat);
@@ -272,7 +285,7 @@ private slots:
         QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{strB, strA}));
         QMenu* pFileMenu = run.Frame().menuBar()->actions().constFirst()->menu();
         QCOMPARE(MenuTexts(*pFileMenu),
-                 (QStringList{"&Open...", "-", "&1 " + strB, "&2 " + strA, "-", "E&xit"}));
+                 (QStringList{"&Open...", "&Cancel", "-", "&1 " + strB, "&2 " + strA, "-", "E&xit"}));
     }
 
     void theRecentFileListHoldsEightEntriesNewestFirst()
@@ -334,9 +347,9 @@ private slots:
         const QString strOld = QDir::currentPath();
         QDir::setCurrent(run.Path(""));
         QVERIFY(run.App().InitInstance({}));
-        const bool bOpened = run.App().OpenDocumentFile(QStringLiteral("sub/../a.wdq"));
+        run.App().OpenDocumentFiles({QStringLiteral("sub/../a.wdq")});
         QDir::setCurrent(strOld);
-        QVERIFY(bOpened);
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Records(), QStringList{CTestRun::Converted(QDir::cleanPath(run.Path("a.wdq")))});
         QCOMPARE(run.App().GetDocument().GetPathName(), QDir::cleanPath(run.Path("a.wdq")));
     }
@@ -348,6 +361,7 @@ private slots:
         QVERIFY(run.App().InitInstance({}));
         QFileOpenEvent event(strA);
         QCoreApplication::sendEvent(qApp, &event);
+        QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Rows(), QStringList{CTestRun::Converted(strA)});
     }
 
@@ -363,12 +377,136 @@ private slots:
         run.App().SetMessageSink(nullptr);
         QVERIFY(run.App().InitInstance({}));
 
-        run.App().OpenDocumentFile(strShort);
+        run.App().OpenDocumentFiles({strShort});
+        QVERIFY(run.WaitUntilIdle());
 
         QCOMPARE(run.Rows(), QStringList{CTestRun::Converted(strShort)});
         QCOMPARE(run.Frame().statusBar()->currentMessage(),
                  QStringLiteral(
                      "short.wdq: The file holds 40 of the 80 samples per channel that its header gives"));
+    }
+
+    // Three names of one recording would overwrite one another's target: only the first
+    // is written, in a batch and alone.
+    void aSecondSourceOfOneTargetIsRefused()
+    {
+        CTestRun run;
+        const QString strWdq = run.Write("SAMPLE.WDQ"), strWdh = run.Write("SAMPLE.WDH"),
+                      strWhc = run.Write("SAMPLE.WHC");
+        const QString strTarget = run.Path("SAMPLE.c3d");
+        QVERIFY(run.App().InitInstance({}));
+        run.m_chooser.m_answers.push_back(QStringList{strWdq, strWdh});
+
+        run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
+        run.App().OpenDocumentFiles({strWhc});
+        QVERIFY(run.WaitUntilIdle());
+
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(strWdq),
+                                          CTestRun::Row(strWdh, strTarget, kResultCouldNotConvert),
+                                          CTestRun::Row(strWhc, strTarget, kResultCouldNotConvert)}));
+        const QString strTaken = "The target file was already written from another source: " + strWdq;
+        QCOMPARE(run.m_sink.m_summaries.size(), 1);
+        QCOMPARE(run.m_sink.m_summaries[0].first, QStringLiteral("1 of 2 files could not be converted"));
+        QCOMPARE(run.m_sink.m_summaries[0].second, strWdh + ": Could not convert to c3d file\n    " +
+                                                       strTaken + "\n    Could not convert to c3d file");
+        QCOMPARE(run.m_sink.Texts(), (QStringList{strTaken, "Could not convert to c3d file"}));
+        QCOMPARE(CScratchDir::Read(strTarget.toStdString()), CScratchDir::Read(run.m_dir.Path("SAMPLE.c3d")));
+    }
+
+    // Both options are kept in the settings and go with every file asked for afterwards.
+    void theOptionsChooseTheOutputFolderAndCalibratedValues()
+    {
+        CTestRun run;
+        const QString strA = run.Write("a.wdq");
+        std::filesystem::create_directory(run.m_dir.Path("out"));
+        QVERIFY(run.App().InitInstance({}));
+        QList<bool> calibrated;
+        connect(&run.App().GetQueue(), &CConversionQueue::FileDone, this,
+                [&](const CConversionOutcome& outcome) {
+                    calibrated.append(outcome.m_request.m_options.m_bCalibrated);
+                });
+        auto trigger = [&run](const char* pszName) { run.Frame().findChild<QAction*>(pszName)->trigger(); };
+
+        trigger("optionsFolder");
+        QVERIFY(run.App().GetOptions().m_strOutputFolder.isEmpty());
+        QVERIFY(run.Frame().findChild<QAction*>("optionsBeside")->isChecked());
+        run.m_chooser.m_folders.push_back(run.Path("out"));
+        trigger("optionsFolder");
+        trigger("optionsCalibrated");
+        run.App().OpenDocumentFiles({strA});
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(), QStringList{CTestRun::Row(strA, run.Path("out/a.c3d"), kResultConverted)});
+        QVERIFY(std::filesystem::exists(run.m_dir.Path("out/a.c3d")));
+        QVERIFY(!std::filesystem::exists(run.m_dir.Path("a.c3d")));
+
+        run.Restart();
+        QVERIFY(run.App().InitInstance({}));
+        QCOMPARE(run.App().GetOptions().m_strOutputFolder, run.Path("out"));
+        QVERIFY(run.Frame().findChild<QAction*>("optionsFolder")->isChecked());
+        QVERIFY(run.Frame().findChild<QAction*>("optionsCalibrated")->isChecked());
+        trigger("optionsBeside");
+        trigger("optionsCalibrated");
+        connect(&run.App().GetQueue(), &CConversionQueue::FileDone, this,
+                [&](const CConversionOutcome& outcome) {
+                    calibrated.append(outcome.m_request.m_options.m_bCalibrated);
+                });
+        run.App().OpenDocumentFiles({strA});
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(), QStringList{CTestRun::Converted(strA)});
+        QCOMPARE(calibrated, (QList<bool>{true, false}));
+
+        run.Restart();
+        QVERIFY(run.App().InitInstance({}, true));
+        QVERIFY(run.App().GetOptions().m_bCalibrated);
+        QVERIFY(run.App().GetOptions().m_strOutputFolder.isEmpty());
+    }
+
+    // Dropped folders give the recordings in them; other files are passed over.
+    void aDroppedFolderGivesItsRecordingsInOrder()
+    {
+        CTestRun run;
+        std::filesystem::create_directories(run.m_dir.Path("session/sub"));
+        const QString strT2 = run.Write("session/trial2.WDH"), strT10 = run.Write("session/trial10.wdq"),
+                      strSub = run.Write("session/sub/trial1.whc");
+        run.Write("session/notes.txt", {1});
+        const QString strLoose = run.Write("loose.wdq");
+        QVERIFY(run.App().InitInstance({}));
+
+        Drop(run.Frame(), {run.Path("session"), strLoose, run.Path("session/notes.txt")});
+        QTRY_VERIFY(run.App().GetQueue().IsBusy() || !run.Rows().isEmpty());
+        QVERIFY(run.WaitUntilIdle());
+
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(strSub), CTestRun::Converted(strT2),
+                                          CTestRun::Converted(strT10), CTestRun::Converted(strLoose)}));
+
+        QMimeData text;
+        text.setUrls({QUrl::fromLocalFile(run.Path("session/notes.txt"))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&run.Frame(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    void clearListEmptiesTheListAndConvertAgainAddsToIt()
+    {
+        CTestRun run;
+        const QString strA = run.Write("a.wdq"), strB = run.Write("b.wdq");
+        QVERIFY(run.App().InitInstance({}));
+        run.m_chooser.m_answers.push_back(QStringList{strA, strB});
+        run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
+
+        run.Frame().findChild<QAction*>(QStringLiteral("editClearList"))->trigger();
+        QVERIFY(run.Rows().isEmpty());
+        QVERIFY(run.App().GetRecords().m_records.empty() && run.App().GetNotes().isEmpty());
+
+        run.App().OpenDocumentFiles({strA});
+        QVERIFY(run.WaitUntilIdle());
+        run.List().setCurrentIndex(run.List().model()->index(0, 0));
+        run.List().findChild<QAction*>(QStringLiteral("convertAgain"))->trigger();
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(strA), CTestRun::Converted(strA)}));
+        QCOMPARE(run.App().GetNotes().size(), 2);
     }
 
     void theDefaultSettingsBelongToBrenicTarvek()

@@ -1,0 +1,330 @@
+// Batches in the window: the queue on its worker thread, the summary at the end, Cancel,
+// closing during a run, and a window that keeps answering through a large recording.
+
+#include "tests/gui/GuiTestSupport.h"
+
+#include "engine/CConversionJob.h"
+#include "ui/CConversionQueue.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+using namespace tarvek;
+using namespace tarvek::test;
+
+namespace {
+
+// The disk, but the conversion to one target stops once its temporary file exists, until
+// the test lets it go on: a file caught in the middle of its conversion.
+class CGatedFileSystem : public CFileSystem {
+public:
+    explicit CGatedFileSystem(std::string strGatedTarget) : m_strGatedTarget(std::move(strGatedTarget)) {}
+
+    bool Exists(const std::string& strPath) override { return Disk().Exists(strPath); }
+    std::unique_ptr<CFile> OpenRead(const std::string& strPath) override { return Disk().OpenRead(strPath); }
+    bool IsSameFile(const std::string& strFirst, const std::string& strSecond) override
+    {
+        return Disk().IsSameFile(strFirst, strSecond);
+    }
+    std::unique_ptr<CFile> CreateTemp(const std::string& strTarget, std::string& strTempPath) override
+    {
+        std::unique_ptr<CFile> pFile = Disk().CreateTemp(strTarget, strTempPath);
+        if (strTarget == m_strGatedTarget) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_bReached = true;
+            m_condition.wait(lock, [this] { return m_bOpen; });
+        }
+        return pFile;
+    }
+    void Replace(const std::string& strTempPath, const std::string& strTarget) override
+    {
+        Disk().Replace(strTempPath, strTarget);
+    }
+    void Remove(const std::string& strPath) noexcept override { Disk().Remove(strPath); }
+
+    bool IsReached()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bReached;
+    }
+    void Open()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_bOpen = true;
+        }
+        m_condition.notify_all();
+    }
+
+private:
+    static CFileSystem& Disk() { return GetDiskFileSystem(); }
+
+    std::string m_strGatedTarget;
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    bool m_bReached = false;
+    bool m_bOpen = false;
+};
+
+// Lets a held conversion go before the application, and with it the worker, is destroyed.
+struct COpenOnExit {
+    ~COpenOnExit() { m_fileSystem.Open(); }
+    CGatedFileSystem& m_fileSystem;
+};
+
+// 16 channels at 2000 per second with nDataBytes of samples, all in a hole of the file.
+void WriteSparseRecording(const std::string& strPath, std::uint32_t nDataBytes)
+{
+    CWdqBuilder builder;
+    builder.m_nChannelByte = 16;
+    builder.m_nHeaderSize = 110 + 36 * 16 + 2;
+    builder.m_fInterval = 1.0 / 2000;
+    builder.m_nDataBytes = nDataBytes;
+    const std::vector<std::uint8_t> header = builder.BuildHeader();
+    std::ofstream(std::filesystem::u8path(strPath), std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    std::filesystem::resize_file(std::filesystem::u8path(strPath),
+                                 builder.m_nHeaderSize + std::uint64_t{nDataBytes});
+}
+
+// How long the calling thread has waited, ready to run, for a processor: on a machine
+// shared with other work the scheduler alone can hold a thread for longer than a stall.
+// Zero where the system does not tell.
+qint64 RunQueueWaitMs()
+{
+    std::ifstream stat("/proc/thread-self/schedstat");
+    std::uint64_t nOnCpu = 0, nWaitNs = 0;
+    stat >> nOnCpu >> nWaitNs;
+    return static_cast<qint64>(nWaitNs / 1000000);
+}
+
+QString StatusText(CMainFrame& frame)
+{
+    return frame.statusBar()->findChildren<QLabel*>().constFirst()->text();
+}
+
+QStringList Names(const CScratchDir& dir)
+{
+    QStringList names;
+    for (const std::string& strName : dir.List())
+        names.append(QString::fromStdString(strName));
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class BatchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseScratchSettingsEverywhere(m_scratch); }
+
+    // No box while the batch runs, then one that lists each failed file with its messages.
+    void aBatchWithDamagedFilesShowsOneSummaryAtItsEnd()
+    {
+        CTestRun run;
+        QStringList files, expected;
+        QString strDetails;
+        for (int i = 1; i <= 50; ++i) {
+            const std::string strName =
+                QStringLiteral("trial%1.wdq").arg(i, 2, 10, QChar(u'0')).toStdString();
+            if (i % 10 == 3) {
+                files.append(run.Write(strName, {1, 2, 3}));
+                expected.append(
+                    CTestRun::Row(files.last(), files.last().chopped(4) + ".c3d", kResultCouldNotOpen));
+                strDetails += QStringLiteral("%1%2: Could not open source file\n    Error in Sampling Rate\n"
+                                             "    Could not open file %2")
+                                  .arg(strDetails.isEmpty() ? "" : "\n\n", files.last());
+            } else {
+                files.append(run.Write(strName));
+                expected.append(CTestRun::Converted(files.last()));
+            }
+        }
+        QVERIFY(run.App().InitInstance({}));
+        run.m_chooser.m_answers.push_back(files);
+        int nShownDuringTheRun = 0;
+        QStringList status;
+        connect(&run.App().GetQueue(), &CConversionQueue::FileDone, this, [&] {
+            nShownDuringTheRun +=
+                static_cast<int>(run.m_sink.m_messages.size() + run.m_sink.m_summaries.size());
+            status.append(StatusText(run.Frame()));
+        });
+
+        run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
+
+        QCOMPARE(nShownDuringTheRun, 0);
+        QCOMPARE(status.first(), QStringLiteral("Converting 1 of 50: trial01.wdq"));
+        QCOMPARE(status.last(), QStringLiteral("Converting 50 of 50: trial50.wdq"));
+        QCOMPARE(run.Rows(), expected);
+        QCOMPARE(run.m_sink.m_summaries.size(), 1);
+        QCOMPARE(run.m_sink.m_summaries[0].first, QStringLiteral("5 of 50 files could not be converted"));
+        QCOMPARE(run.m_sink.m_summaries[0].second, strDetails);
+        QVERIFY(run.m_sink.m_messages.empty());
+        QCOMPARE(run.Frame().statusBar()->currentMessage(), QStringLiteral("Converted 45 of 50 files"));
+        QCOMPARE(StatusText(run.Frame()), QStringLiteral("For Help, press F1"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Files asked for while a batch runs join it, in order, and are counted in it.
+    void filesArrivingDuringARunJoinItInOrder()
+    {
+        CScratchDir dir;
+        CGatedFileSystem fileSystem(dir.Path("b.c3d"));
+        CTestRun run(fileSystem);
+        COpenOnExit opener{fileSystem};
+        QStringList files;
+        for (const char* pszName : {"a.wdq", "b.wdq", "c.wdq", "d.wdq", "e.wdq"})
+            files.append(QString::fromStdString(dir.Write(pszName, Recording())));
+        QVERIFY(run.App().InitInstance({}));
+        run.m_chooser.m_answers.push_back(files.mid(0, 3));
+        run.App().OnFileOpen();
+        QTRY_VERIFY(fileSystem.IsReached());
+        QCOMPARE(StatusText(run.Frame()), QStringLiteral("Converting 2 of 3: b.wdq"));
+        // The window answers, but shows that it is at work.
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+        run.App().OpenDocumentFiles({files[3]});
+        run.App().OnDropFiles({files[4]});
+        QCOMPARE(StatusText(run.Frame()), QStringLiteral("Converting 2 of 5: b.wdq"));
+        fileSystem.Open();
+        QVERIFY(run.WaitUntilIdle());
+
+        QStringList expected;
+        for (const QString& strFile : files)
+            expected.append(CTestRun::Converted(strFile));
+        QCOMPARE(run.Rows(), expected);
+        QCOMPARE(run.Frame().statusBar()->currentMessage(), QStringLiteral("Converted 5 of 5 files"));
+        QVERIFY(run.m_sink.m_summaries.empty());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // The file in progress leaves no temporary file and the old target as it was; the
+    // files after it are not converted.
+    void cancelAbandonsTheFileInProgressAndTheRest()
+    {
+        CScratchDir dir;
+        CGatedFileSystem fileSystem(dir.Path("c.c3d"));
+        CTestRun run(fileSystem);
+        COpenOnExit opener{fileSystem};
+        QStringList files;
+        for (const char* pszName : {"a.wdq", "b.wdq", "c.wdq", "d.wdq", "e.wdq"})
+            files.append(QString::fromStdString(dir.Write(pszName, Recording())));
+        const std::vector<std::uint8_t> oldTarget{'o', 'l', 'd'};
+        dir.Write("c.c3d", oldTarget);
+        QVERIFY(run.App().InitInstance({}));
+        run.m_chooser.m_answers.push_back(files);
+        QAction* pCancel = run.Frame().findChild<QAction*>(QStringLiteral("fileCancel"));
+
+        run.App().OnFileOpen();
+        QTRY_VERIFY(fileSystem.IsReached());
+        QVERIFY(pCancel->isEnabled());
+        pCancel->trigger();
+        fileSystem.Open();
+        QVERIFY(run.WaitUntilIdle());
+
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(files[0]), CTestRun::Converted(files[1])}));
+        QCOMPARE(CScratchDir::Read(dir.Path("c.c3d")), oldTarget);
+        QCOMPARE(Names(dir),
+                 (QStringList{"a.c3d", "a.wdq", "b.c3d", "b.wdq", "c.c3d", "c.wdq", "d.wdq", "e.wdq"}));
+        QCOMPARE(run.Frame().statusBar()->currentMessage(),
+                 QStringLiteral("Cancelled: 2 of 5 files converted"));
+        QVERIFY(!pCancel->isEnabled());
+        QVERIFY(run.m_sink.m_summaries.empty() && run.m_sink.m_messages.empty());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void closingDuringARunAsksWhetherToCancelIt()
+    {
+        CScratchDir dir;
+        CGatedFileSystem fileSystem(dir.Path("a.c3d"));
+        CTestRun run(fileSystem);
+        COpenOnExit opener{fileSystem};
+        const QStringList files{QString::fromStdString(dir.Write("a.wdq", Recording())),
+                                QString::fromStdString(dir.Write("b.wdq", Recording()))};
+        QVERIFY(run.App().InitInstance({}));
+        run.m_chooser.m_answers.push_back(files);
+        run.App().OnFileOpen();
+        QTRY_VERIFY(fileSystem.IsReached());
+
+        run.m_sink.m_bAnswer = false;
+        QVERIFY(!run.Frame().close());
+        QVERIFY(run.Frame().isVisible() && run.App().GetQueue().IsBusy());
+        run.m_sink.m_bAnswer = true;
+        QVERIFY(run.Frame().close());
+        fileSystem.Open();
+        QVERIFY(run.WaitUntilIdle());
+
+        QCOMPARE(
+            run.m_sink.m_questions,
+            QStringList(2, QStringLiteral("Files are still being converted. Cancel the conversion and close "
+                                          "Tarvek?")));
+        QVERIFY(run.Rows().isEmpty());
+        QCOMPARE(Names(dir), (QStringList{"a.wdq", "b.wdq"}));
+        QVERIFY(run.m_sink.m_summaries.empty());
+
+        // Once idle, the window closes without a question.
+        CTestRun idle;
+        QVERIFY(idle.App().InitInstance({}));
+        QVERIFY(idle.Frame().close());
+        QVERIFY(idle.m_sink.m_questions.isEmpty());
+    }
+
+    // The events of a 10 ms timer keep coming while 1 GiB of samples is converted, and the
+    // progress bar moves within the file. Time the window's thread spent waiting for a
+    // processor, which the program cannot help, is not counted as a stall.
+    void theWindowKeepsAnsweringWhileALargeRecordingConverts()
+    {
+        constexpr std::uint32_t kDataBytes = 1u << 30;
+        CTestRun run;
+        if (std::filesystem::space(run.m_dir.m_path).available < 2 * std::uint64_t{kDataBytes})
+            QSKIP("needs 2 GiB free for the target");
+        const std::string strSource = run.m_dir.Path("large.wdq");
+        WriteSparseRecording(strSource, kDataBytes);
+        QVERIFY(run.App().InitInstance({}));
+        QSignalSpy progress(&run.App().GetQueue(), &CConversionQueue::FileProgress);
+        QElapsedTimer clock;
+        qint64 nLastTick = 0, nLastWait = RunQueueWaitMs(), nWorstGap = 0, nWorstWallGap = 0;
+        QTimer watchdog;
+        watchdog.setTimerType(Qt::PreciseTimer);
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            const qint64 nNow = clock.elapsed(), nWait = RunQueueWaitMs();
+            nWorstWallGap = std::max(nWorstWallGap, nNow - nLastTick);
+            nWorstGap = std::max(nWorstGap, nNow - nLastTick - (nWait - nLastWait));
+            nLastTick = nNow;
+            nLastWait = nWait;
+        });
+
+        clock.start();
+        watchdog.start(10);
+        run.App().OpenDocumentFiles({QString::fromStdString(strSource)});
+        QVERIFY(run.WaitUntilIdle(240000));
+        watchdog.stop();
+
+        qInfo("converted 1 GiB in %lld ms; longest gap between timer events %lld ms, %lld ms of it not "
+              "waiting for a processor",
+              clock.elapsed(), nWorstWallGap, nWorstGap);
+        QVERIFY2(nWorstGap < 100,
+                 qPrintable(QStringLiteral("the event loop stalled for %1 ms").arg(nWorstGap)));
+        QCOMPARE(run.Rows(), QStringList{CTestRun::Converted(QString::fromStdString(strSource))});
+        QVERIFY(progress.size() > 5);
+        QCOMPARE(progress.last().at(0).toULongLong(), progress.last().at(1).toULongLong());
+    }
+
+private:
+    CScratchDir m_scratch;
+};
+
+QTEST_MAIN(BatchTest)
+#include "BatchTest.moc"

@@ -1,0 +1,36 @@
+#include "ui/CConversionOptions.h"
+
+#include "engine/CConversionJob.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace {
+
+const QString kOutputFolder = QStringLiteral("Options/OutputFolder");
+const QString kCalibrated = QStringLiteral("Options/CalibratedValues");
+
+} // namespace
+
+void CConversionOptions::Read(QSettings& settings)
+{
+    m_strOutputFolder = settings.value(kOutputFolder).toString();
+    m_bCalibrated = settings.value(kCalibrated, false).toBool();
+}
+
+void CConversionOptions::Write(QSettings& settings) const
+{
+    settings.setValue(kOutputFolder, m_strOutputFolder);
+    settings.setValue(kCalibrated, m_bCalibrated);
+}
+
+bool CConversionOptions::Convert(tarvek::CConversionJob& job, const QString& strSource) const
+{
+    job.m_bCalibrated = m_bCalibrated;
+    const std::string strPath = strSource.toStdString();
+    if (m_strOutputFolder.isEmpty())
+        return job.OnOpenDocument(strPath);
+    return job.OnOpenDocument(
+        strPath,
+        tarvek::MakeTargetPathIn(QDir::toNativeSeparators(m_strOutputFolder).toStdString(), strPath));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/ConversionRecord.h"
+#include "ui/CConversionRequest.h"
+#include "ui/CRecordNotes.h"
+
+#include <QList>
+#include <QMetaType>
+
+// A conversion that ended with a record (one abandoned by Cancel has none).
+struct CConversionOutcome {
+    CConversionRequest m_request;
+    tarvek::ConversionRecord m_record;
+    CRecordNotes m_notes;
+    // The job's own result: the file became the document.
+    bool m_bOpened = false;
+
+    bool IsConverted() const;
+};
+
+// The end of a run of the queue, from idle to idle.
+struct CRunReport {
+    QList<CConversionOutcome> m_outcomes;
+    // Files that were asked for in the run, also those that Cancel dropped.
+    int m_nRequested = 0;
+    bool m_bCancelled = false;
+
+    int ConvertedCount() const;
+};
+
+Q_DECLARE_METATYPE(CConversionOutcome)
+Q_DECLARE_METATYPE(CRunReport)
