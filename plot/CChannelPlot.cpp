@@ -1,6 +1,14 @@
 #include "plot/CChannelPlot.h"
 
+#include <algorithm>
+
 namespace tarvek {
+
+namespace {
+
+constexpr std::size_t kBlockValues = 16 * 1024;
+
+} // namespace
 
 std::string CChannelPlot::Read(CFile& file, const std::atomic<bool>& bCancel, std::uint64_t nBudgetBytes)
 {
@@ -22,9 +30,13 @@ std::string CChannelPlot::Read(CFile& file, const std::atomic<bool>& bCancel, st
         m_channels.back().m_pyramid.Reserve(m_nSamples);
     }
     strError = reader.ReadAnalog([&](const float* pValues, std::size_t nInstants) {
-        for (std::size_t i = 0; i < nInstants; ++i)
+        // Each channel takes its samples of a block small enough to stay in the cache.
+        const std::size_t nBlock = std::max<std::size_t>(1, kBlockValues / nChannels);
+        for (std::size_t i = 0; i < nInstants; i += nBlock) {
+            const std::size_t nCount = std::min(nBlock, nInstants - i);
             for (std::size_t c = 0; c < nChannels; ++c)
-                m_channels[c].m_pyramid.Add(*pValues++);
+                m_channels[c].m_pyramid.Add(pValues + i * nChannels + c, nCount, nChannels);
+        }
         return !bCancel.load(std::memory_order_relaxed);
     });
     for (SChannel& channel : m_channels)

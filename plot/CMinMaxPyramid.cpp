@@ -1,12 +1,44 @@
 #include "plot/CMinMaxPyramid.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvek {
 
 void CMinMaxPyramid::Reserve(std::uint64_t nSamples)
 {
     m_levels[0].reserve(static_cast<std::size_t>((nSamples + m_nBucket - 1) / m_nBucket));
+}
+
+void CMinMaxPyramid::Add(const float* pSamples, std::size_t nCount, std::size_t nStride)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    while (nCount > 0) {
+        // A bucket's worth at a time, in registers.
+        const auto nTake = static_cast<std::size_t>(std::min<std::uint64_t>(nCount, m_nBucket - m_nPending));
+        float fMin = m_pending.m_fMin, fMax = m_pending.m_fMax;
+        for (std::size_t i = 0; i < nTake; ++i) {
+            const float f = pSamples[i * nStride];
+            if (f >= -kMax && f <= kMax) {
+                fMin = f < fMin ? f : fMin;
+                fMax = f > fMax ? f : fMax;
+            }
+        }
+        m_pending = {fMin, fMax};
+        m_nPending += nTake;
+        if (m_nPending == m_nBucket)
+            Flush();
+        pSamples += nTake * nStride;
+        nCount -= nTake;
+    }
+}
+
+void CMinMaxPyramid::Flush()
+{
+    m_levels[0].push_back(m_pending);
+    m_nCount += m_nPending;
+    m_pending = SMinMax();
+    m_nPending = 0;
 }
 
 void CMinMaxPyramid::Finish()

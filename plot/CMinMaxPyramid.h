@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -39,13 +38,8 @@ public:
 
     // Room for nSamples, so that the finest level is allocated once, at its size.
     void Reserve(std::uint64_t nSamples);
-    void Add(float f)
-    {
-        if (std::isfinite(f))
-            m_pending.Add(f);
-        if (++m_nPending == m_nBucket)
-            Flush();
-    }
+    // Adds the nCount samples at pSamples, nStride floats apart.
+    void Add(const float* pSamples, std::size_t nCount, std::size_t nStride);
     // After the last Add: closes the last bucket and builds the coarser levels.
     void Finish();
 
@@ -64,13 +58,7 @@ public:
     static std::uint64_t BucketFor(std::uint64_t nSamples, std::uint64_t nBytes);
 
 private:
-    void Flush()
-    {
-        m_levels[0].push_back(m_pending);
-        m_nCount += m_nPending;
-        m_pending = SMinMax();
-        m_nPending = 0;
-    }
+    void Flush();
 
     std::uint64_t m_nBucket;
     std::uint64_t m_nCount = 0;

@@ -55,9 +55,10 @@ TEST(MinMaxPyramid, EveryStretchHasTheRangeOfItsSamples)
     values[18] = std::numeric_limits<float>::infinity();
     std::fill(values.begin() + 100, values.begin() + 140, std::numeric_limits<float>::quiet_NaN());
     for (const std::uint64_t nBucket : {1u, 3u, 8u, 64u}) {
+        // In pieces that do not line up with the buckets.
         CMinMaxPyramid pyramid(nBucket);
-        for (const float f : values)
-            pyramid.Add(f);
+        for (std::size_t i = 0; i < values.size(); i += 7)
+            pyramid.Add(values.data() + i, std::min<std::size_t>(7, values.size() - i), 1);
         pyramid.Finish();
         ASSERT_EQ(pyramid.GetCount(), values.size());
         for (std::uint64_t a = 0; a <= values.size(); ++a)
@@ -131,8 +132,8 @@ TEST(MinMaxPyramid, BucketsKeepTheMemoryWithinTheBudget)
     EXPECT_EQ(nBucket, 16u);
     CMinMaxPyramid pyramid(nBucket);
     pyramid.Reserve(10000);
-    for (const float f : Signal(10000, 3))
-        pyramid.Add(f);
+    const std::vector<float> values = Signal(10000, 3);
+    pyramid.Add(values.data(), values.size(), 1);
     pyramid.Finish();
     EXPECT_LE(pyramid.GetBytes(), 10000u);
 }
