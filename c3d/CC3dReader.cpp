@@ -208,7 +208,8 @@ std::string CC3dReader::ReadAnalog(const ChunkFn& chunk, std::size_t nChunkBytes
     if (nPerFrame == 0 || m_data.m_nFrames == 0)
         return {};
     const std::size_t nFrameBytes = m_data.GetFrameBytes();
-    const std::size_t nChunkFrames = std::max<std::size_t>(1, nChunkBytes / nFrameBytes);
+    const auto nChunkFrames = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::size_t>(1, nChunkBytes / nFrameBytes), m_data.m_nFrames));
     std::vector<std::uint8_t> bytes(nChunkFrames * nFrameBytes);
     std::vector<float> values(nChunkFrames * nPerFrame);
     try {

@@ -1,8 +1,10 @@
 // libFuzzer target: any bytes, taken as a WDQ file, go through the whole conversion job in
 // memory. A run that succeeds must give a C3D file that an independent reader accepts and
 // that agrees with the source; every run is then repeated with one operation of the file
-// layer failing, and must fail cleanly. Anything else aborts, and libFuzzer keeps the input.
+// layer failing, and must fail cleanly. The library's own reader must read the same file
+// alike. Anything else aborts, and libFuzzer keeps the input.
 
+#include "c3d/CC3dReader.h"
 #include "engine/CConversionJob.h"
 #include "engine/CMemFileSystem.h"
 #include "tests/support/CC3dReader.h"
@@ -13,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,7 +91,7 @@ void CheckConverted(const SRun &run, const Bytes &source)
     Require(run.m_bResult == run.m_host.m_records.m_bBatchMode, "result follows the batch mode");
     Require(run.m_host.m_nUpdates + run.m_host.m_nExitInstance == 1, "views refreshed or run ended");
 
-    const CC3dReader c3d(*run.m_memory.GetFile(kTarget));
+    const test::CC3dReader c3d(*run.m_memory.GetFile(kTarget));
     Require(c3d.m_strError.empty(), "readable target: " + c3d.m_strError);
     Require(c3d.m_groups == std::vector<std::string>{"ANALOG", "POINT", "EMG"}, "the three groups");
     Require(c3d.m_params.size() == 14, "thirteen parameters and Data_Start");
@@ -120,6 +124,33 @@ void CheckConverted(const SRun &run, const Bytes &source)
     for (std::size_t k = 0; k < nValues; ++k)
         if (c3d.Value(0, k) != Decode(U16(source, nHeaderSize + 2 * k)))
             Require(false, "sample " + std::to_string(k) + " as decoded");
+
+    // The library's reader, which the channel pane shows, sees the same channels and
+    // samples, calibrated by the parameters the independent reader found.
+    CMemFileSystem memory;
+    memory.AddFile(kTarget, *run.m_memory.GetFile(kTarget));
+    const std::unique_ptr<CFile> pTarget = memory.OpenRead(kTarget);
+    tarvek::CC3dReader library(*pTarget);
+    Require(library.Open().empty(), "the library reads the target");
+    Require(static_cast<int>(library.GetChannels().size()) == nChannels, "the library's channels");
+    Require(library.GetInstants() == static_cast<std::uint64_t>(nFrames) * nPerFrame,
+            "the library's samples");
+    std::vector<float> offsets, scales;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(nChannels); ++c) {
+        offsets.push_back(c3d.Int16("ANALOG", "OFFSET", c));
+        scales.push_back(c3d.Float("ANALOG", "SCALE", c));
+    }
+    std::size_t k = 0;
+    const std::string strError = library.ReadAnalog([&](const float* pValues, std::size_t nInstants) {
+        for (std::size_t i = 0; i < nInstants * static_cast<std::size_t>(nChannels); ++i, ++k) {
+            const std::size_t c = k % static_cast<std::size_t>(nChannels);
+            const float fExpected = (static_cast<float>(c3d.Value(0, k)) - offsets[c]) * scales[c];
+            if (std::memcmp(&pValues[i], &fExpected, sizeof fExpected) != 0)
+                Require(false, "value " + std::to_string(k) + " calibrated by the library");
+        }
+        return true;
+    });
+    Require(strError.empty() && k == nValues, "the library reads every value");
 }
 
 void CheckFault(const SRun &run, const SRun &clean, EOp eOp)

@@ -193,10 +193,12 @@ void CChannelView::PaintStrip(QPainter& painter, std::size_t nChannel, const QRe
     painter.restore();
     const QString texts[] = {QString::fromStdString(channel.m_strDescription),
                              QString::fromStdString(channel.m_strUnits)};
+    // Below the label's line the value range leaves the whole width free.
+    const int nWideWidth = kLabelWidth - 12;
     for (int i = 0; i < 2; ++i)
-        painter.drawText(QRect(6, rcStrip.top() + 4 + (i + 1) * nLine, nTextWidth, nLine),
+        painter.drawText(QRect(6, rcStrip.top() + 4 + (i + 1) * nLine, nWideWidth, nLine),
                          Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(texts[i], Qt::ElideRight, nTextWidth));
+                         metrics.elidedText(texts[i], Qt::ElideRight, nWideWidth));
 
     const QRect rcTrace(kLabelWidth, rcStrip.top() + kTracePad, GetPlotRect().width(),
                         rcStrip.height() - 2 * kTracePad);
