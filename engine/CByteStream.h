@@ -22,6 +22,14 @@ inline std::uint32_t GetU32(const std::uint8_t* p)
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+inline float GetFloat(const std::uint8_t* p)
+{
+    const std::uint32_t nBits = GetU32(p);
+    float fValue;
+    std::memcpy(&fValue, &nBits, sizeof fValue);
+    return fValue;
+}
+
 inline double GetDouble(const std::uint8_t* p)
 {
     const std::uint64_t nBits = GetU32(p) | (static_cast<std::uint64_t>(GetU32(p + 4)) << 32);

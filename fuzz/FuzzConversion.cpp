@@ -1,8 +1,10 @@
 // libFuzzer target: any bytes, taken as a WDQ file, go through the whole conversion job in
 // memory. A run that succeeds must give a C3D file that an independent reader accepts and
 // that agrees with the source; every run is then repeated with one operation of the file
-// layer failing, and must fail cleanly. Anything else aborts, and libFuzzer keeps the input.
+// layer failing, and must fail cleanly. The library's own reader must read the same file
+// alike. Anything else aborts, and libFuzzer keeps the input.
 
+#include "c3d/CC3dReader.h"
 #include "engine/CConversionJob.h"
 #include "engine/CMemFileSystem.h"
 #include "tests/support/CC3dReader.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,13 +121,49 @@ bool SameFloat(float fFirst, float fSecond)
     return fFirst == fSecond || (std::isnan(fFirst) && std::isnan(fSecond));
 }
 
+// The calibrated layout: identity calibration in the parameters, m x counts + b in the
+// frames, and events inside them.
+void CheckCalibrated(const tarvek::test::CC3dReader& c3d, const Bytes& source, int nChannels,
+                     std::size_t nValues)
+{
+    const std::uint16_t nHeaderSize = U16(source, 6);
+    Require(c3d.Float("POINT", "SCALE") == -1.0f && c3d.Float("ANALOG", "GEN_SCALE") == 1.0f,
+            "float storage told by the parameters");
+    const bool bHiRes = (SourceBits(source, 100, 2) & 2) != 0;
+    Require(c3d.Int16("ANALOG", "BITS") == (bHiRes ? 16 : 14), "BITS");
+    for (int c = 0; c < nChannels; ++c)
+        Require(c3d.Float("ANALOG", "SCALE", static_cast<std::size_t>(c)) == 1.0f &&
+                    c3d.Int16("ANALOG", "OFFSET", static_cast<std::size_t>(c)) == 0,
+                "identity calibration");
+    for (std::size_t k = 0; k < nValues; ++k)
+        if (!SameFloat(c3d.FloatValue(0, k),
+                       Calibrated(source, static_cast<int>(k % static_cast<std::size_t>(nChannels)),
+                                  U16(source, nHeaderSize + 2 * k), bHiRes)))
+            Require(false, "value " + std::to_string(k) + " as calibrated");
+    if (c3d.m_groups.size() < 4)
+        return;
+    const std::size_t nEvents = static_cast<std::size_t>(c3d.Int16("EVENT", "USED"));
+    Require(nEvents >= 1 && nEvents <= 255, "EVENT USED");
+    Require(c3d.Strings("EVENT", "LABELS").size() == nEvents &&
+                c3d.Find("EVENT", "TIMES")->m_dims ==
+                    std::vector<std::uint8_t>{2, static_cast<std::uint8_t>(nEvents)},
+            "one label and one time per event");
+    const double fLength =
+        static_cast<double>(c3d.Word(5)) * c3d.Word(10) / static_cast<double>(c3d.Float("ANALOG", "RATE"));
+    for (std::size_t i = 0; i < nEvents; ++i) {
+        const double fTime =
+            60.0 * c3d.Float("EVENT", "TIMES", 2 * i) + c3d.Float("EVENT", "TIMES", 2 * i + 1);
+        Require(fTime >= 0 && fTime < fLength * (1 + 1e-6), "events inside the frames");
+    }
+}
+
 void CheckConverted(const SRun& run, const Bytes& source, bool bCalibrated)
 {
     Require(run.m_host.m_messages.empty(), "no message box for a conversion");
     Require(run.m_bResult == run.m_host.m_records.m_bBatchMode, "result follows the batch mode");
     Require(run.m_host.m_nUpdates + run.m_host.m_nExitInstance == 1, "views refreshed or run ended");
 
-    const CC3dReader c3d(*run.m_memory.GetFile(kTarget));
+    const test::CC3dReader c3d(*run.m_memory.GetFile(kTarget));
     Require(c3d.m_strError.empty(), "readable target: " + c3d.m_strError);
     const bool bEvents = c3d.m_groups.size() == 4;
     if (bEvents)
@@ -164,35 +203,38 @@ void CheckConverted(const SRun& run, const Bytes& source, bool bCalibrated)
         for (std::size_t k = 0; k < nValues; ++k)
             if (c3d.Value(0, k) != Decode(U16(source, nHeaderSize + 2 * k)))
                 Require(false, "sample " + std::to_string(k) + " as decoded");
-        return;
+    } else {
+        CheckCalibrated(c3d, source, nChannels, nValues);
     }
-    Require(c3d.Float("POINT", "SCALE") == -1.0f && c3d.Float("ANALOG", "GEN_SCALE") == 1.0f,
-            "float storage told by the parameters");
-    const bool bHiRes = (SourceBits(source, 100, 2) & 2) != 0;
-    Require(c3d.Int16("ANALOG", "BITS") == (bHiRes ? 16 : 14), "BITS");
-    for (int c = 0; c < nChannels; ++c)
-        Require(c3d.Float("ANALOG", "SCALE", static_cast<std::size_t>(c)) == 1.0f &&
-                    c3d.Int16("ANALOG", "OFFSET", static_cast<std::size_t>(c)) == 0,
-                "identity calibration");
-    for (std::size_t k = 0; k < nValues; ++k)
-        if (!SameFloat(c3d.FloatValue(0, k),
-                       Calibrated(source, static_cast<int>(k % static_cast<std::size_t>(nChannels)),
-                                  U16(source, nHeaderSize + 2 * k), bHiRes)))
-            Require(false, "value " + std::to_string(k) + " as calibrated");
-    if (bEvents) {
-        const std::size_t nEvents = static_cast<std::size_t>(c3d.Int16("EVENT", "USED"));
-        Require(nEvents >= 1 && nEvents <= 255, "EVENT USED");
-        Require(c3d.Strings("EVENT", "LABELS").size() == nEvents &&
-                    c3d.Find("EVENT", "TIMES")->m_dims ==
-                        std::vector<std::uint8_t>{2, static_cast<std::uint8_t>(nEvents)},
-                "one label and one time per event");
-        const double fLength = static_cast<double>(nFrames) * nPerFrame / static_cast<double>(fRate);
-        for (std::size_t i = 0; i < nEvents; ++i) {
-            const double fTime =
-                60.0 * c3d.Float("EVENT", "TIMES", 2 * i) + c3d.Float("EVENT", "TIMES", 2 * i + 1);
-            Require(fTime >= 0 && fTime < fLength * (1 + 1e-6), "events inside the frames");
+
+    // The library's reader, which the channel pane shows, sees the same channels and
+    // samples, calibrated by the parameters the independent reader found.
+    CMemFileSystem memory;
+    memory.AddFile(kTarget, *run.m_memory.GetFile(kTarget));
+    const std::unique_ptr<CFile> pTarget = memory.OpenRead(kTarget);
+    tarvek::CC3dReader library(*pTarget);
+    Require(library.Open().empty(), "the library reads the target");
+    Require(static_cast<int>(library.GetChannels().size()) == nChannels, "the library's channels");
+    Require(library.GetInstants() == static_cast<std::uint64_t>(nFrames) * nPerFrame,
+            "the library's samples");
+    std::vector<float> offsets, scales;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(nChannels); ++c) {
+        offsets.push_back(c3d.Int16("ANALOG", "OFFSET", c));
+        scales.push_back(c3d.Float("ANALOG", "SCALE", c));
+    }
+    std::size_t k = 0;
+    const std::string strError = library.ReadAnalog([&](const float* pValues, std::size_t nInstants) {
+        for (std::size_t i = 0; i < nInstants * static_cast<std::size_t>(nChannels); ++i, ++k) {
+            const std::size_t c = k % static_cast<std::size_t>(nChannels);
+            const float fStored = bCalibrated ? c3d.FloatValue(0, k) : static_cast<float>(c3d.Value(0, k));
+            const float fExpected = (fStored - offsets[c]) * scales[c];
+            if (std::memcmp(&pValues[i], &fExpected, sizeof fExpected) != 0 &&
+                !(std::isnan(pValues[i]) && std::isnan(fExpected)))
+                Require(false, "value " + std::to_string(k) + " calibrated by the library");
         }
-    }
+        return true;
+    });
+    Require(strError.empty() && k == nValues, "the library reads every value");
 }
 
 void CheckFault(const SRun& run, const SRun& clean, EOp eOp)
