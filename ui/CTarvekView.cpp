@@ -1,5 +1,6 @@
 #include "ui/CTarvekView.h"
 
+#include "ui/CChannelPane.h"
 #include "ui/CResultsList.h"
 #include "ui/CResultsModel.h"
 
@@ -23,7 +24,7 @@ CTarvekView::CTarvekView(const tarvek::CRecordList& records, const QList<CRecord
                          QWidget* pParent)
     : cdxCSizingFormView(kFormWidth, kFormHeight, pParent), m_pModel(new CResultsModel(records, notes, this)),
       m_marker(new QLabel(Form())), m_pSplitter(new QSplitter(Qt::Vertical, Form())),
-      m_resultList(new CResultsList(m_pModel)), m_pDetails(new QLabel)
+      m_resultList(new CResultsList(m_pModel)), m_pDetails(new QLabel), m_pChannels(new CChannelPane)
 {
     // Laid out at the smallest size, from which the anchors stretch them.
     m_marker->setGeometry(MapDialogRect(QRect(kMinWidth - 18, kMinHeight - 15, 9, 8)));
@@ -45,6 +46,16 @@ CTarvekView::CTarvekView(const tarvek::CRecordList& records, const QList<CRecord
     pLayout->addWidget(m_resultList, 1);
     pLayout->addWidget(m_pDetails);
     m_pSplitter->addWidget(pResults);
+    m_pSplitter->addWidget(m_pChannels);
+    m_pChannels->setWhatsThis(tr("Channels: the channels of the selected row's C3D file as any C3D reader "
+                                 "sees them, one strip each, with its event markers. Wheel or +/- zooms, "
+                                 "drag or the arrow keys pan, Home or a double click shows the whole file."));
+    connect(this, &CTarvekView::ConvertedFileSelected, m_pChannels, [this](const QString& strTarget) {
+        if (strTarget.isEmpty())
+            m_pChannels->Clear();
+        else
+            m_pChannels->ShowFile(strTarget);
+    });
 
     connect(m_resultList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CTarvekView::OnCurrentRowChanged);

@@ -6,14 +6,15 @@
 namespace tarvek {
 class CRecordList;
 }
+class CChannelPane;
 class CResultsList;
 class CResultsModel;
 class QLabel;
 class QSplitter;
 
 // The results view: one row per conversion of this run, in conversion order, with the
-// source, the target and the result, and under the list the details of the selected row.
-// Further panes go below, in the same splitter.
+// source, the target and the result; under the list the details of the selected row,
+// and below them, in the same splitter, the channels of its C3D file when it was written.
 class CTarvekView : public cdxCSizingFormView {
     Q_OBJECT
 
@@ -32,6 +33,7 @@ public:
     CResultsList* ResultList() const { return m_resultList; }
     QLabel* DetailsLine() const { return m_pDetails; }
     QSplitter* Splitter() const { return m_pSplitter; }
+    CChannelPane* ChannelPane() const { return m_pChannels; }
 
 signals:
     // The record of the selected row, or -1 when none is.
@@ -48,5 +50,6 @@ private:
     QSplitter* m_pSplitter;
     CResultsList* m_resultList;
     QLabel* m_pDetails;
+    CChannelPane* m_pChannels;
     bool m_bInitialized = false;
 };

@@ -4,7 +4,9 @@
 #include "tests/gui/GuiTestSupport.h"
 
 #include "engine/CConversionJob.h"
+#include "ui/CChannelPane.h"
 #include "ui/CConversionQueue.h"
+#include "ui/CTarvekView.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -174,6 +176,27 @@ private slots:
         QCOMPARE(run.Frame().statusBar()->currentMessage(), QStringLiteral("Converted 45 of 50 files"));
         QCOMPARE(StatusText(run.Frame()), QStringLiteral("For Help, press F1"));
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // The pane under the list shows the channels of the selected row's file, when written.
+    void selectingAConvertedRowShowsItsChannels()
+    {
+        CTestRun run;
+        const QStringList files = {run.Write("bad.wdq", {1, 2, 3}), run.Write("good.wdq")};
+        QVERIFY(run.App().InitInstance({}));
+        run.m_chooser.m_answers.push_back(files);
+        run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
+
+        CTarvekView& view = *run.Frame().GetActiveView();
+        CChannelPane& pane = *view.ChannelPane();
+        QSignalSpy shown(&pane, &CChannelPane::FileShown);
+        run.List().setCurrentIndex(run.List().model()->index(1, 0));
+        QVERIFY(shown.wait(10000));
+        QVERIFY2(pane.GetStatusText().startsWith(QStringLiteral("good.c3d: ")),
+                 qPrintable(pane.GetStatusText()));
+        run.List().setCurrentIndex(run.List().model()->index(0, 0));
+        QCOMPARE(pane.GetStatusText(), QStringLiteral("Select a converted file to see its channels."));
     }
 
     // Files asked for while a batch runs join it, in order, and are counted in it.
