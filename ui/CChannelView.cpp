@@ -39,12 +39,17 @@ SMinMax StripRange(const CMinMaxPyramid& pyramid)
     return range;
 }
 
+// The label, and the description when it says more: a label is often the description
+// cut short, or the same words.
 QString EventText(const tarvek::CC3dReader::SEvent& event)
 {
-    QString strText = QString::fromStdString(event.m_strLabel);
-    if (!event.m_strDescription.empty())
-        strText += (strText.isEmpty() ? "" : ": ") + QString::fromStdString(event.m_strDescription);
-    return strText;
+    const QString strLabel = QString::fromStdString(event.m_strLabel);
+    const QString strDescription = QString::fromStdString(event.m_strDescription);
+    if (strDescription.isEmpty() || strDescription == strLabel)
+        return strLabel;
+    if (strLabel.isEmpty() || strDescription.startsWith(strLabel))
+        return strDescription;
+    return strLabel + QStringLiteral(": ") + strDescription;
 }
 
 } // namespace
@@ -327,7 +332,8 @@ void CChannelView::PaintAxis(QPainter& painter) const
         // Each name gets the room up to the next event to its right.
         double fRoom = rcPlot.right() - fX;
         for (const auto& other : events) {
-            const double fOther = GetXOf(other.m_fTime);
+            // Rounded as fX is, or an event would find itself a fraction to its right.
+            const double fOther = std::round(GetXOf(other.m_fTime));
             if (fOther > fX)
                 fRoom = std::min(fRoom, fOther - fX);
         }

@@ -47,6 +47,9 @@ CTarvekView::CTarvekView(const tarvek::CRecordList& records, const QList<CRecord
     pLayout->addWidget(m_pDetails);
     m_pSplitter->addWidget(pResults);
     m_pSplitter->addWidget(m_pChannels);
+    // Growing the window gives the channels more room than the list.
+    m_pSplitter->setStretchFactor(0, 1);
+    m_pSplitter->setStretchFactor(1, 2);
     m_pChannels->setWhatsThis(tr("Channels: the channels of the selected row's C3D file as any C3D reader "
                                  "sees them, one strip each, with its event markers. Wheel or +/- zooms, "
                                  "drag or the arrow keys pan, Home or a double click shows the whole file."));

@@ -5,6 +5,7 @@
 // temporary folder.
 
 #include "ui/AppIcons.h"
+#include "ui/CChannelPane.h"
 #include "ui/CMainFrame.h"
 #include "ui/CResultsList.h"
 #include "ui/CResultsModel.h"
@@ -57,8 +58,11 @@ int main(int argc, char* argv[])
     }
 
     QTemporaryDir settingsDir;
-    CTarvekApp app(std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")),
-                                               QSettings::IniFormat));
+    auto pSettings = std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")),
+                                                 QSettings::IniFormat);
+    // Calibrated values show each channel in its own units.
+    pSettings->setValue(QStringLiteral("Options/CalibratedValues"), true);
+    CTarvekApp app(std::move(pSettings));
     CSelection selection(arguments.mid(2));
     CPrintingSink sink;
     app.SetFileChooser(&selection);
@@ -66,21 +70,26 @@ int main(int argc, char* argv[])
     app.InitInstance({});
 
     CMainFrame* pFrame = app.GetMainWnd();
+    pFrame->resize(960, 780);
     CResultsList* pList = pFrame->GetActiveView()->ResultList();
     int nExit = 1;
-    QObject::connect(&app.GetQueue(), &CConversionQueue::RunFinished, pFrame, [&] {
-        for (int i = 0; i < pList->model()->rowCount(); ++i) {
-            if (!pList->Model()->IsFailed(i)) {
-                pList->setCurrentIndex(pList->model()->index(i, 0));
-                break;
-            }
-        }
-        QTimer::singleShot(1000, pFrame, [&] {
+    // Once the pane shows the file, a moment for the window manager to draw the frame.
+    QObject::connect(pFrame->GetActiveView()->ChannelPane(), &CChannelPane::FileShown, pFrame, [&] {
+        QTimer::singleShot(300, pFrame, [&] {
             const QRect rc = pFrame->frameGeometry();
             const QPixmap picture = pFrame->screen()->grabWindow(0, rc.x(), rc.y(), rc.width(), rc.height());
             nExit = picture.save(arguments[1]) ? 0 : 1;
             QApplication::quit();
         });
+    });
+    QObject::connect(&app.GetQueue(), &CConversionQueue::RunFinished, pFrame, [&] {
+        for (int i = 0; i < pList->model()->rowCount(); ++i) {
+            if (!pList->Model()->IsFailed(i)) {
+                pList->setCurrentIndex(pList->model()->index(i, 0));
+                return;
+            }
+        }
+        QApplication::quit();
     });
     QTimer::singleShot(500, pFrame,
                        [&] { pFrame->findChild<QAction*>(QStringLiteral("fileOpen"))->trigger(); });
