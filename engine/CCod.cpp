@@ -123,7 +123,8 @@ bool CCod::AllocateSampleBuffer()
     if (m_nSamples == 0)
         return Fail(kMsgNoSamples, EMessageIcon::Error);
     try {
-        m_sampleBuffer.assign(kSampleChunkBytes, 0);
+        // Every chunk is read into it before it is written out.
+        m_sampleBuffer.resize(kSampleChunkBytes);
     } catch (const std::bad_alloc&) {
         return Fail(kMsgNoMemory, EMessageIcon::Information);
     }

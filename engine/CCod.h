@@ -5,6 +5,7 @@
 #include "engine/CByteStream.h"
 #include "engine/CFileSystem.h"
 #include "engine/CMessageSink.h"
+#include "engine/CNoFillAllocator.h"
 #include "engine/CProgressSink.h"
 #include "wdq/CSampleStream.h"
 
@@ -87,7 +88,7 @@ public:
     // Samples per channel that the header gives, before FitSamplesToFile.
     std::uint32_t m_nHeaderSamples = 0;
     // Chunk buffer of the sample stream; allocated by AllocateSampleBuffer.
-    std::vector<std::uint8_t> m_sampleBuffer;
+    std::vector<std::uint8_t, CNoFillAllocator<std::uint8_t>> m_sampleBuffer;
     // Told of every chunk of the data section; may abandon the conversion.
     CProgressSink* m_pProgress = nullptr;
     // Calibrated values in floating point instead of the raw counts.
