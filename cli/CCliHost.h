@@ -10,12 +10,13 @@
 namespace tarvek {
 
 // Runs conversions for the command line: always in batch mode, messages collected per
-// file and, unless JSON is asked for, printed to stderr as they come.
+// file and, unless JSON is asked for, written as "SOURCE: message" lines to pErr as they
+// come, or without pErr kept in m_strEcho for the caller to print.
 class CCliHost : public CJobHost {
 public:
     CCliHost(bool bEcho, std::FILE* pErr) : m_bEcho(bEcho), m_pErr(pErr) { m_records.m_bBatchMode = true; }
 
-    // Starts a new file: its messages and warnings begin empty.
+    // Starts a new file: its records, messages and warnings begin empty.
     void BeginFile(const std::string& strSource);
 
     void ShowMessage(const std::string& strText, EMessageIcon eIcon) override;
@@ -34,8 +35,11 @@ public:
     CRecordList m_records;
     std::vector<std::string> m_messages;
     std::vector<std::string> m_warnings;
+    std::string m_strEcho;
 
 private:
+    void Echo(const std::string& strLine);
+
     bool m_bEcho;
     std::FILE* m_pErr;
     std::string m_strSource;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "cli/COptions.h"
+#include "cli/FindRecordings.h"
+#include "engine/CTargetClaims.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tarvek {
+
+inline constexpr const char* kResultUpToDate = "Up to date";
+
+// Converts the files of a run on up to the asked number of threads, each with its own job,
+// and prints what became of each file in the order of the files, each file's lines
+// together: records on pOut, messages on pErr.
+class CBatchRunner {
+public:
+    CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr);
+    ~CBatchRunner();
+    CBatchRunner(const CBatchRunner&) = delete;
+    CBatchRunner& operator=(const CBatchRunner&) = delete;
+
+    // The exit status: 0 when every file was converted or up to date, 1 when any failed.
+    int Run(const std::vector<CFoundFile>& files);
+
+private:
+    enum class EOutcome { Converted, UpToDate, Failed, Abandoned };
+    struct CResult {
+        bool m_bDone = false;
+        EOutcome m_eOutcome = EOutcome::Abandoned;
+        std::string m_strOut;
+        std::string m_strErr;
+    };
+    struct CWorker;
+
+    void Prepare();
+    void Work(CWorker& worker);
+    CResult Convert(CWorker& worker, std::size_t nFile);
+    void Print(const CResult& result);
+
+    const COptions& m_options;
+    std::FILE* m_pOut;
+    std::FILE* m_pErr;
+    const std::vector<CFoundFile>* m_pFiles = nullptr;
+    CTargetClaims m_claims;
+    std::vector<std::unique_ptr<CWorker>> m_workers;
+
+    std::atomic<std::size_t> m_nNext{0};
+
+    // The results, the counts and the output are the mutex's.
+    std::mutex m_mutex;
+    std::vector<CResult> m_results;
+    std::size_t m_nPrinted = 0;
+    std::size_t m_nConverted = 0;
+    std::size_t m_nUpToDate = 0;
+    std::size_t m_nFailed = 0;
+};
+
+} // namespace tarvek
