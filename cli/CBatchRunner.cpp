@@ -3,6 +3,7 @@
 #include "cli/CCliHost.h"
 #include "cli/CJson.h"
 #include "cli/Files.h"
+#include "cli/Interrupt.h"
 #include "engine/CConversionJob.h"
 
 #include <set>
@@ -104,6 +105,8 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
 void CBatchRunner::Work(CWorker& worker)
 {
     for (;;) {
+        if (GetInterruption() != 0)
+            return;
         const std::size_t nFile = m_nNext.fetch_add(1);
         if (nFile >= m_pFiles->size())
             return;
@@ -166,6 +169,19 @@ int CBatchRunner::Run(const std::vector<CFoundFile>& files)
     for (std::thread& thread : others)
         thread.join();
 
+    // After an interruption: what was finished behind a file that was abandoned or never begun.
+    for (; m_nPrinted < m_results.size(); ++m_nPrinted)
+        if (m_results[m_nPrinted].m_bDone)
+            Print(m_results[m_nPrinted]);
+
+    if (const int nSignal = GetInterruption()) {
+        std::fprintf(m_pErr, "tarvek-cli: interrupted by %s; %zu of %zu files done\n",
+                     GetInterruptionName(nSignal).c_str(), m_nConverted + m_nUpToDate + m_nFailed,
+                     files.size());
+        std::fflush(m_pErr);
+        EndInterruption();
+        return 128 + nSignal;
+    }
     if (!m_options.m_bJson && files.size() > 1) {
         std::fprintf(m_pOut, "%zu files: %zu converted, %zu up to date, %zu failed\n", files.size(),
                      m_nConverted, m_nUpToDate, m_nFailed);

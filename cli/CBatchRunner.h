@@ -26,7 +26,8 @@ public:
     CBatchRunner(const CBatchRunner&) = delete;
     CBatchRunner& operator=(const CBatchRunner&) = delete;
 
-    // The exit status: 0 when every file was converted or up to date, 1 when any failed.
+    // The exit status: 0 when every file was converted or up to date, 1 when any failed,
+    // 128 + the signal's number when the run was interrupted.
     int Run(const std::vector<CFoundFile>& files);
 
 private:

@@ -1,5 +1,7 @@
 #include "cli/CCliHost.h"
 
+#include "cli/Interrupt.h"
+
 namespace tarvek {
 
 void CCliHost::BeginFile(const std::string& strSource)
@@ -31,6 +33,11 @@ void CCliHost::ShowWarning(const std::string& strText)
 {
     m_warnings.push_back(strText);
     Echo(m_strSource + ": warning: " + strText);
+}
+
+bool CCliHost::OnProgress(std::uint64_t, std::uint64_t)
+{
+    return GetInterruption() == 0;
 }
 
 } // namespace tarvek

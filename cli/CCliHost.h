@@ -31,6 +31,8 @@ public:
     {
         m_records.AddRecord(strSource, strTarget, strResult);
     }
+    // An interrupted run abandons the conversion.
+    bool OnProgress(std::uint64_t nDone, std::uint64_t nTotal) override;
 
     CRecordList m_records;
     std::vector<std::string> m_messages;

@@ -26,10 +26,11 @@ const char* const kUsage =
     "  -h, --help      show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "Files are reported in their order, whatever -j.\n"
+    "Files are reported in their order, whatever -j. Ctrl+C stops the run: conversions under\n"
+    "way are abandoned and leave nothing behind.\n"
     "\n"
     "Exit status: 0 when every file was converted or up to date, 1 when any failed, 2 for a\n"
-    "usage error.\n";
+    "usage error, 128 + the signal's number when interrupted (130 for Ctrl+C).\n";
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "cli/Console.h"
 #include "cli/FindRecordings.h"
 #include "cli/Info.h"
+#include "cli/Interrupt.h"
 
 #include <cstdio>
 #include <string>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
         return errors.empty() ? nExit : kExitFailed;
     }
 
+    CatchInterruptions();
     const int nExit = CBatchRunner(options, stdout, stderr).Run(files);
     return nExit == kExitSucceeded && !errors.empty() ? kExitFailed : nExit;
 }
