@@ -2,6 +2,7 @@
 
 #include "cli/CCliHost.h"
 #include "cli/CJson.h"
+#include "cli/Console.h"
 #include "cli/Files.h"
 #include "cli/Interrupt.h"
 #include "engine/CConversionJob.h"
@@ -14,6 +15,11 @@ namespace tarvek {
 
 namespace {
 
+// A single recording this large gets a progress line of its own.
+constexpr std::uint64_t kLargeFile = 64ull << 20;
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+constexpr std::size_t kNoFile = static_cast<std::size_t>(-1);
+
 std::string FolderOf(const std::string& strPath)
 {
     return ToText(ToPath(strPath).parent_path());
@@ -25,10 +31,12 @@ struct CBatchRunner::CWorker {
     explicit CWorker(bool bEcho) : m_host(bEcho, nullptr) {}
 
     CCliHost m_host;
+    // The file being converted, for the progress line.
+    std::atomic<std::size_t> m_nFile{kNoFile};
 };
 
 CBatchRunner::CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr)
-    : m_options(options), m_pOut(pOut), m_pErr(pErr)
+    : m_options(options), m_pOut(pOut), m_pErr(pErr), m_line(pErr)
 {
 }
 
@@ -56,6 +64,18 @@ void CBatchRunner::Prepare()
     for (const CFoundFile& file : files)
         if (fileSystem.Exists(file.m_strSource))
             m_claims.Claim(file.m_strTarget, file.m_strSource);
+
+    if (m_options.m_bJson || m_options.m_bQuiet || !IsTerminal(m_pErr))
+        return;
+    std::uint64_t nBytes = 0;
+    for (const CFoundFile& file : files) {
+        std::error_code error;
+        const std::uintmax_t nSize = std::filesystem::file_size(ToPath(file.m_strSource), error);
+        m_sizes.push_back(error ? 0 : nSize);
+        nBytes += m_sizes.back();
+    }
+    m_nBytes = nBytes;
+    m_bProgress = files.size() > 1 || nBytes >= kLargeFile;
 }
 
 CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
@@ -110,7 +130,12 @@ void CBatchRunner::Work(CWorker& worker)
         const std::size_t nFile = m_nNext.fetch_add(1);
         if (nFile >= m_pFiles->size())
             return;
+        worker.m_nFile = nFile;
         CResult result = Convert(worker, nFile);
+        worker.m_nFile = kNoFile;
+        if (!m_sizes.empty())
+            m_nBytesDone += m_sizes[nFile];
+        ++m_nFilesDone;
 
         // Whoever finishes the file next in order prints it and those after it that are
         // ready, so that no thread has to be woken for every file.
@@ -118,8 +143,11 @@ void CBatchRunner::Work(CWorker& worker)
         m_results[nFile] = std::move(result);
         if (nFile != m_nPrinted)
             continue;
+        m_line.Clear();
         while (m_nPrinted < m_results.size() && m_results[m_nPrinted].m_bDone)
             Print(m_results[m_nPrinted++]);
+        if (m_bProgress)
+            DrawProgress();
     }
 }
 
@@ -148,9 +176,40 @@ void CBatchRunner::Print(const CResult& result)
     }
 }
 
+void CBatchRunner::DrawProgress()
+{
+    CProgress progress;
+    progress.m_nFiles = m_pFiles->size();
+    progress.m_nFilesDone = m_nFilesDone;
+    progress.m_nBytes = m_nBytes;
+    progress.m_nBytesDone = m_nBytesDone;
+    for (const std::unique_ptr<CWorker>& pWorker : m_workers) {
+        const std::size_t nFile = pWorker->m_nFile;
+        const std::uint64_t nTotal = pWorker->m_host.m_nTotal;
+        if (nFile != kNoFile && nTotal > 0)
+            progress.m_nBytesDone += static_cast<std::uint64_t>(static_cast<double>(m_sizes[nFile]) *
+                                                                static_cast<double>(pWorker->m_host.m_nDone) /
+                                                                static_cast<double>(nTotal));
+    }
+    progress.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    m_line.Show(FormatProgress(progress));
+}
+
+// Between files the workers redraw the line themselves; this keeps it going through a
+// long file.
+void CBatchRunner::KeepProgressShown()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_bFinished) {
+        DrawProgress();
+        m_finished.wait_for(lock, kProgressInterval);
+    }
+}
+
 int CBatchRunner::Run(const std::vector<CFoundFile>& files)
 {
     m_pFiles = &files;
+    m_start = std::chrono::steady_clock::now();
     m_results.assign(files.size(), CResult());
     Prepare();
 
@@ -158,6 +217,9 @@ int CBatchRunner::Run(const std::vector<CFoundFile>& files)
     nWorkers = std::max<std::size_t>(1, std::min(nWorkers, files.size()));
     for (std::size_t i = 0; i < nWorkers; ++i)
         m_workers.push_back(std::make_unique<CWorker>(!m_options.m_bJson));
+    std::thread progress;
+    if (m_bProgress)
+        progress = std::thread([this] { KeepProgressShown(); });
     // This thread is the first worker; the system may give fewer others than asked.
     std::vector<std::thread> others;
     try {
@@ -168,8 +230,16 @@ int CBatchRunner::Run(const std::vector<CFoundFile>& files)
     Work(*m_workers[0]);
     for (std::thread& thread : others)
         thread.join();
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_bFinished = true;
+    }
+    m_finished.notify_one();
+    if (progress.joinable())
+        progress.join();
 
     // After an interruption: what was finished behind a file that was abandoned or never begun.
+    m_line.Clear();
     for (; m_nPrinted < m_results.size(); ++m_nPrinted)
         if (m_results[m_nPrinted].m_bDone)
             Print(m_results[m_nPrinted]);

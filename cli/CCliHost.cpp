@@ -11,6 +11,8 @@ void CCliHost::BeginFile(const std::string& strSource)
     m_messages.clear();
     m_warnings.clear();
     m_strEcho.clear();
+    m_nTotal = 0;
+    m_nDone = 0;
 }
 
 void CCliHost::Echo(const std::string& strLine)
@@ -35,8 +37,10 @@ void CCliHost::ShowWarning(const std::string& strText)
     Echo(m_strSource + ": warning: " + strText);
 }
 
-bool CCliHost::OnProgress(std::uint64_t, std::uint64_t)
+bool CCliHost::OnProgress(std::uint64_t nDone, std::uint64_t nTotal)
 {
+    m_nTotal.store(nTotal, std::memory_order_relaxed);
+    m_nDone.store(nDone, std::memory_order_relaxed);
     return GetInterruption() == 0;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/CJobHost.h"
 #include "engine/ConversionRecord.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ class CCliHost : public CJobHost {
 public:
     CCliHost(bool bEcho, std::FILE* pErr) : m_bEcho(bEcho), m_pErr(pErr) { m_records.m_bBatchMode = true; }
 
-    // Starts a new file: its records, messages and warnings begin empty.
+    // Starts a new file: its records, messages, warnings and progress begin empty.
     void BeginFile(const std::string& strSource);
 
     void ShowMessage(const std::string& strText, EMessageIcon eIcon) override;
@@ -31,13 +32,16 @@ public:
     {
         m_records.AddRecord(strSource, strTarget, strResult);
     }
-    // An interrupted run abandons the conversion.
+    // Keeps the figures for the progress line; an interrupted run abandons the conversion.
     bool OnProgress(std::uint64_t nDone, std::uint64_t nTotal) override;
 
     CRecordList m_records;
     std::vector<std::string> m_messages;
     std::vector<std::string> m_warnings;
     std::string m_strEcho;
+    // Bytes of samples written of the current file's, read by other threads.
+    std::atomic<std::uint64_t> m_nDone{0};
+    std::atomic<std::uint64_t> m_nTotal{0};
 
 private:
     void Echo(const std::string& strLine);
