@@ -24,7 +24,7 @@ bool IsUpToDate(const std::string& strSource, const std::string& strTarget)
 {
     std::error_code error;
     const auto source = std::filesystem::last_write_time(ToPath(strSource), error);
-    if (error)
+    if (error || !std::filesystem::is_regular_file(ToPath(strTarget), error))
         return false;
     const auto target = std::filesystem::last_write_time(ToPath(strTarget), error);
     return !error && target >= source;

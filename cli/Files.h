@@ -13,7 +13,7 @@ std::string ToText(const std::filesystem::path& path);
 // strPath made absolute and lexically normal, as the job expects; as it is if that fails.
 std::string MakeAbsolute(const std::string& strPath);
 
-// True when strTarget exists and was last written no earlier than strSource.
+// True when strTarget is a file that was last written no earlier than strSource.
 bool IsUpToDate(const std::string& strSource, const std::string& strTarget);
 
 } // namespace tarvek

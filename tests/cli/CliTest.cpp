@@ -280,6 +280,13 @@ TEST(Cli, NewerConvertsOnlyWhatChanged)
                               Line("Up to date", "d") + "4 files: 2 converted, 2 up to date, 0 failed\n");
     EXPECT_EQ(Time("b.c3d"), bTime);
     EXPECT_TRUE(fs::exists(dir.m_path / "c.c3d"));
+
+    // A folder where the target should be is no target, however new.
+    fs::remove(dir.m_path / "a.c3d");
+    fs::create_directory(dir.m_path / "a.c3d");
+    fs::last_write_time(dir.m_path / "a.c3d", Time("a.wdq") + std::chrono::seconds(1));
+    EXPECT_EQ(RunCli("--newer --json a.wdq", dir.Path(".")).strOut.find("\"result\":\"Up to date\""),
+              std::string::npos);
 }
 
 TEST(Cli, ASecondSourceOfOneTargetIsRefused)
