@@ -36,14 +36,14 @@ namespace {
 
 constexpr unsigned kMaxJobs = 1024;
 
-struct COptionSpec {
-    const char* pszLong;
-    char cShort;
+struct COptionEntry {
+    const char* m_pszLong;
+    char m_cShort;
     // Null for the options that take a value.
-    bool COptions::*pFlag;
+    bool COptions::*m_pFlag;
 };
 
-constexpr COptionSpec kSpecs[] = {
+constexpr COptionEntry kOptionTable[] = {
     {"recursive", 'r', &COptions::m_bRecursive},
     {"output-dir", 'o', nullptr},
     {"jobs", 'j', nullptr},
@@ -56,16 +56,16 @@ constexpr COptionSpec kSpecs[] = {
     {"version", 0, &COptions::m_bVersion},
 };
 
-const COptionSpec* FindLong(const std::string& strName, std::string& strError)
+const COptionEntry* FindLong(const std::string& strName, std::string& strError)
 {
-    const COptionSpec* pFound = nullptr;
+    const COptionEntry* pFound = nullptr;
     int nPrefixes = 0;
-    for (const COptionSpec& spec : kSpecs) {
-        const std::string strLong = spec.pszLong;
+    for (const COptionEntry& entry : kOptionTable) {
+        const std::string strLong = entry.m_pszLong;
         if (strLong == strName)
-            return &spec;
+            return &entry;
         if (strLong.compare(0, strName.size(), strName) == 0) {
-            pFound = &spec;
+            pFound = &entry;
             ++nPrefixes;
         }
     }
@@ -75,18 +75,19 @@ const COptionSpec* FindLong(const std::string& strName, std::string& strError)
     return nullptr;
 }
 
-const COptionSpec* FindShort(char c, std::string& strError)
+const COptionEntry* FindShort(char c, std::string& strError)
 {
-    for (const COptionSpec& spec : kSpecs)
-        if (spec.cShort == c)
-            return &spec;
+    for (const COptionEntry& entry : kOptionTable)
+        if (entry.m_cShort == c)
+            return &entry;
     strError = std::string("option '-") + c + "' is unknown";
     return nullptr;
 }
 
-bool SetValue(const COptionSpec& spec, const std::string& strValue, COptions& options, std::string& strError)
+bool SetValue(const COptionEntry& entry, const std::string& strValue, COptions& options,
+              std::string& strError)
 {
-    if (spec.cShort == 'o') {
+    if (entry.m_cShort == 'o') {
         if (strValue.empty()) {
             strError = "the output folder is empty";
             return false;
@@ -117,21 +118,21 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
             bOptions = false;
         } else if (strArg[1] == '-') {
             const std::size_t nEquals = strArg.find('=');
-            const COptionSpec* pSpec = FindLong(strArg.substr(2, nEquals - 2), strError);
-            if (!pSpec)
+            const COptionEntry* pEntry = FindLong(strArg.substr(2, nEquals - 2), strError);
+            if (!pEntry)
                 return false;
-            const std::string strName = std::string("option '--") + pSpec->pszLong + "'";
-            if (pSpec->pFlag) {
+            const std::string strName = std::string("option '--") + pEntry->m_pszLong + "'";
+            if (pEntry->m_pFlag) {
                 if (nEquals != std::string::npos) {
                     strError = strName + " takes no value";
                     return false;
                 }
-                options.*pSpec->pFlag = true;
+                options.*pEntry->m_pFlag = true;
             } else if (nEquals != std::string::npos) {
-                if (!SetValue(*pSpec, strArg.substr(nEquals + 1), options, strError))
+                if (!SetValue(*pEntry, strArg.substr(nEquals + 1), options, strError))
                     return false;
             } else if (i + 1 < arguments.size()) {
-                if (!SetValue(*pSpec, arguments[++i], options, strError))
+                if (!SetValue(*pEntry, arguments[++i], options, strError))
                     return false;
             } else {
                 strError = strName + " needs a value";
@@ -139,19 +140,19 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
             }
         } else {
             for (std::size_t j = 1; j < strArg.size(); ++j) {
-                const COptionSpec* pSpec = FindShort(strArg[j], strError);
-                if (!pSpec)
+                const COptionEntry* pEntry = FindShort(strArg[j], strError);
+                if (!pEntry)
                     return false;
-                if (pSpec->pFlag) {
-                    options.*pSpec->pFlag = true;
+                if (pEntry->m_pFlag) {
+                    options.*pEntry->m_pFlag = true;
                     continue;
                 }
                 // The rest of the argument is the value, or else the next argument.
                 if (j + 1 < strArg.size()) {
-                    if (!SetValue(*pSpec, strArg.substr(j + 1), options, strError))
+                    if (!SetValue(*pEntry, strArg.substr(j + 1), options, strError))
                         return false;
                 } else if (i + 1 < arguments.size()) {
-                    if (!SetValue(*pSpec, arguments[++i], options, strError))
+                    if (!SetValue(*pEntry, arguments[++i], options, strError))
                         return false;
                 } else {
                     strError = std::string("option '-") + strArg[j] + "' needs a value";
