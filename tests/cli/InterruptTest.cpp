@@ -76,6 +76,8 @@ TEST(Interrupt, AbandonsTheConversionsUnderWayAndLeavesNothing)
         {SIGINT, "SIGINT", "1"},
         {SIGTERM, "SIGTERM", "2"},
         {SIGHUP, "SIGHUP", "1"},
+        // The reader of the output gone, as in tarvek-cli -r archive | head.
+        {SIGPIPE, "SIGPIPE", "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
