@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -23,20 +24,32 @@ namespace {
 
 const char* const kUsage =
     "Usage: tarvek-bench [MiB] [--runs N] [--dir DIR] [--cold] [--sync] [--keep] [--cli PATH]\n"
+    "       tarvek-bench --batch N [--jobs N] [--runs N] [--dir DIR] [--cold] [--sync] [--keep]\n"
     "\n"
     "Writes a recording of 16 channels at 2000 samples per second with MiB of sample data\n"
     "(512 by default, at most 3999), converts it with tarvek-cli and copies it with read and\n"
     "write in 1 MiB blocks once to check the target and warm up, then N times more (3 by\n"
     "default), alternating which goes first, and prints the medians.\n"
     "\n"
-    "  --dir DIR   where the files go (default: the system's temporary folder)\n"
-    "  --cold      drop the recording from the page cache before each conversion and copy\n"
-    "  --sync      count the flush of the output to disk in each time\n"
-    "  --keep      keep the recording, to time other programs on it\n"
-    "  --cli PATH  the converter to time (default: the one built beside this program)\n";
+    "  --batch N       instead, N one-minute recordings (8 channels at 1000 per second,\n"
+    "                  0.9 MiB each) in one folder, converted by tarvek-cli -r -o into another\n"
+    "                  folder, against cp of the same files into another folder\n"
+    "  --jobs N        passes -j N to tarvek-cli\n"
+    "  --calibrated    passes --calibrated to tarvek-cli; the copy is then of files of the\n"
+    "                  target's size, and the target's values are not checked\n"
+    "  --dir DIR       where the files go (default: the system's temporary folder)\n"
+    "  --cold          drop the recordings from the page cache before each conversion and copy\n"
+    "  --sync          count the flush of the output to disk in each time\n"
+    "  --keep          keep the recordings, to time other programs on them\n"
+    "  --cli PATH      the converter to time (default: the one built beside this program)\n";
 
+// The single large recording.
 constexpr int kChannels = 16;
 constexpr double kRate = 2000;
+// Each recording of a batch: one minute of 8 channels at 1000 per second.
+constexpr int kBatchChannels = 8;
+constexpr double kBatchRate = 1000;
+constexpr std::uint32_t kBatchDataBytes = 2 * kBatchChannels * 60000;
 constexpr std::size_t kBlockBytes = 1 << 20;
 constexpr std::uint64_t kMaxMiB = 3999;
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -106,6 +119,7 @@ public:
             nBytes -= static_cast<std::size_t>(n);
         }
     }
+    int Get() const { return m_fd; }
     void Sync()
     {
         if (::fdatasync(m_fd) != 0)
@@ -133,15 +147,16 @@ std::uint64_t FileSize(const std::string& strPath)
 
 // The recording as a data logger leaves it: header, sample words, annotations. The
 // samples are written as they are made, so the generator's memory stays small too.
-void WriteRecording(const std::string& strPath, std::uint32_t nDataBytes)
+void WriteRecording(const std::string& strPath, int nChannels, double fRate, std::uint32_t nDataBytes,
+                    bool bSync)
 {
     tarvek::test::CWdqBuilder builder;
-    builder.m_nChannelByte = kChannels;
-    builder.m_nHeaderSize = 110 + 36 * kChannels + 2;
-    builder.m_fInterval = 1.0 / kRate;
+    builder.m_nChannelByte = static_cast<std::uint8_t>(nChannels);
+    builder.m_nHeaderSize = static_cast<std::uint16_t>(110 + 36 * nChannels + 2);
+    builder.m_fInterval = 1.0 / fRate;
     builder.m_nDataBytes = nDataBytes;
     std::vector<std::string> annotations;
-    for (int c = 1; c <= kChannels; ++c)
+    for (int c = 1; c <= nChannels; ++c)
         annotations.push_back("EMG " + std::to_string(c));
     builder.SetAnnotations(annotations);
 
@@ -161,7 +176,20 @@ void WriteRecording(const std::string& strPath, std::uint32_t nDataBytes)
         nLeft -= nBytes;
     }
     file.WriteAll(builder.m_annotationArea.data(), builder.m_annotationArea.size());
-    file.Sync();
+    if (bSync)
+        file.Sync();
+}
+
+// A file of nBytes of no importance, for a copy of the size of a target.
+void WriteFiller(const std::string& strPath, std::uint64_t nBytes)
+{
+    CFd file(strPath, O_WRONLY | O_CREAT | O_TRUNC);
+    const std::vector<std::uint8_t> block(kBlockBytes, 0x5A);
+    for (std::uint64_t nLeft = nBytes; nLeft > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(nLeft, block.size()));
+        file.WriteAll(block.data(), n);
+        nLeft -= n;
+    }
 }
 
 // The frame layout the converter must choose for this recording, worked out on its own.
@@ -172,17 +200,17 @@ struct CLayout {
     std::uint32_t m_nValuesPerFrame;
 };
 
-CLayout ExpectedLayout(std::uint32_t nDataBytes)
+// nSamplesPerFrame: 20 ms of samples, 40 at 2000 per second and 20 at 1000 (both already
+// multiples of 10); above 327680 samples per channel the length alone decides.
+CLayout ExpectedLayout(int nChannels, std::uint32_t nSamplesPerFrame, std::uint32_t nDataBytes)
 {
     CLayout layout{};
-    layout.m_nSamples = nDataBytes / kChannels / 2;
-    // 20 ms at 2000 per second is 40 samples; above 327680 samples per channel the
-    // length alone decides.
-    layout.m_nSamplesPerFrame = 40;
+    layout.m_nSamples = nDataBytes / static_cast<std::uint32_t>(nChannels) / 2;
+    layout.m_nSamplesPerFrame = nSamplesPerFrame;
     if (layout.m_nSamples > 327680)
         layout.m_nSamplesPerFrame = layout.m_nSamples / 32000 + 1;
     layout.m_nFrames = layout.m_nSamples / layout.m_nSamplesPerFrame;
-    layout.m_nValuesPerFrame = kChannels * layout.m_nSamplesPerFrame;
+    layout.m_nValuesPerFrame = static_cast<std::uint32_t>(nChannels) * layout.m_nSamplesPerFrame;
     return layout;
 }
 
@@ -253,9 +281,15 @@ struct CTiming {
     long m_nMaxRssKiB = 0;
 };
 
-CTiming Convert(const std::string& strCli, const std::string& strSource, const std::string& strTarget,
-                bool bSync)
+// Runs a program with its output thrown away. What afterwards does (the flush to disk of
+// the output) is counted in the time.
+CTiming RunChild(const std::vector<std::string>& args, const std::function<void()>& afterwards)
 {
+    std::vector<char*> argv;
+    for (const std::string& strArg : args)
+        argv.push_back(const_cast<char*>(strArg.c_str()));
+    argv.push_back(nullptr);
+    const double fOwnCpu = OwnCpuSeconds();
     const CClock::time_point start = CClock::now();
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -264,8 +298,8 @@ CTiming Convert(const std::string& strCli, const std::string& strSource, const s
         const int fd = ::open("/dev/null", O_WRONLY);
         if (fd >= 0)
             ::dup2(fd, STDOUT_FILENO);
-        ::execl(strCli.c_str(), strCli.c_str(), strSource.c_str(), static_cast<char*>(nullptr));
-        std::perror(strCli.c_str());
+        ::execvp(argv[0], argv.data());
+        std::perror(argv[0]);
         ::_exit(127);
     }
     int nStatus = 0;
@@ -274,10 +308,8 @@ CTiming Convert(const std::string& strCli, const std::string& strSource, const s
         if (errno != EINTR)
             FailErrno("wait4");
     if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
-        Fail(strCli + " did not convert " + strSource);
-    const double fOwnCpu = OwnCpuSeconds();
-    if (bSync)
-        CFd(strTarget, O_RDONLY).Sync();
+        Fail(args[0] + " failed");
+    afterwards();
     return {SecondsSince(start), CpuSeconds(usage) + OwnCpuSeconds() - fOwnCpu, usage.ru_maxrss};
 }
 
@@ -298,6 +330,14 @@ CTiming Copy(const std::string& strSource, const std::string& strTarget, bool bS
     if (bSync)
         target.Sync();
     return {SecondsSince(start), OwnCpuSeconds() - fCpu, 0};
+}
+
+// Every dirty page of the file system that holds strFolder.
+void SyncFileSystem(const std::string& strFolder)
+{
+    CFd folder(strFolder, O_RDONLY | O_DIRECTORY);
+    if (::syncfs(folder.Get()) != 0)
+        FailErrno(strFolder);
 }
 
 double Median(std::vector<double> values)
@@ -323,10 +363,13 @@ std::string DefaultCli()
 struct COptions {
     std::uint64_t m_nMiB = 512;
     int m_nRuns = 3;
+    int m_nBatch = 0;
+    int m_nJobs = -1;
     std::string m_strDir = std::filesystem::temp_directory_path().string();
     bool m_bCold = false;
     bool m_bSync = false;
     bool m_bKeep = false;
+    bool m_bCalibrated = false;
     std::string m_strCli = DefaultCli();
 };
 
@@ -337,6 +380,10 @@ bool ParseOptions(int argc, char** argv, COptions& options)
         const bool bValue = i + 1 < argc;
         if (strArg == "--runs" && bValue)
             options.m_nRuns = std::atoi(argv[++i]);
+        else if (strArg == "--batch" && bValue)
+            options.m_nBatch = std::atoi(argv[++i]);
+        else if (strArg == "--jobs" && bValue)
+            options.m_nJobs = std::atoi(argv[++i]);
         else if (strArg == "--dir" && bValue)
             options.m_strDir = argv[++i];
         else if (strArg == "--cli" && bValue)
@@ -347,57 +394,111 @@ bool ParseOptions(int argc, char** argv, COptions& options)
             options.m_bSync = true;
         else if (strArg == "--keep")
             options.m_bKeep = true;
+        else if (strArg == "--calibrated")
+            options.m_bCalibrated = true;
         else if (!strArg.empty() && strArg.find_first_not_of("0123456789") == std::string::npos)
             options.m_nMiB = std::strtoull(strArg.c_str(), nullptr, 10);
         else
             return false;
     }
-    return options.m_nMiB >= 1 && options.m_nMiB <= kMaxMiB && options.m_nRuns >= 1;
+    return options.m_nMiB >= 1 && options.m_nMiB <= kMaxMiB && options.m_nRuns >= 1 &&
+           options.m_nBatch >= 0 && options.m_nJobs >= -1;
 }
 
 void RemoveIfThere(const std::string& strPath)
 {
     std::error_code error;
-    std::filesystem::remove(strPath, error);
+    std::filesystem::remove_all(strPath, error);
 }
 
-int Run(const COptions& options)
+// tarvek-cli's command line, with the options that are passed on.
+std::vector<std::string> CliCommand(const COptions& options, std::vector<std::string> args)
 {
-    const std::filesystem::path folder =
-        std::filesystem::path(options.m_strDir) / ("tarvek-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    struct CRemoveFolder {
-        std::filesystem::path m_path;
-        ~CRemoveFolder()
-        {
-            std::error_code error;
-            if (!m_path.empty())
-                std::filesystem::remove_all(m_path, error);
-        }
-    } removeFolder{options.m_bKeep ? std::filesystem::path() : folder};
-    const std::string strSource = (folder / "recording.wdq").string();
-    const std::string strTarget = (folder / "recording.c3d").string();
-    const std::string strCopy = (folder / "copy.wdq").string();
+    std::vector<std::string> command = {options.m_strCli};
+    if (options.m_nJobs >= 0)
+        command.insert(command.end(), {"-j", std::to_string(options.m_nJobs)});
+    if (options.m_bCalibrated)
+        command.push_back("--calibrated");
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
 
-    const auto nDataBytes = static_cast<std::uint32_t>(options.m_nMiB << 20);
-    const CLayout layout = ExpectedLayout(nDataBytes);
-    std::printf("recording: %llu MiB of samples, %d channels at %g per second, %u samples per channel\n",
-                static_cast<unsigned long long>(options.m_nMiB), kChannels, kRate, layout.m_nSamples);
-    WriteRecording(strSource, nDataBytes);
-    const std::uint64_t nSourceBytes = FileSize(strSource);
-    const double fSourceMiB = static_cast<double>(nSourceBytes) / kMiB;
-    std::printf("file:      %s, %llu bytes\n", strSource.c_str(),
-                static_cast<unsigned long long>(nSourceBytes));
+// The folder of one bench run, removed afterwards unless it is to be kept.
+class CBenchFolder {
+public:
+    explicit CBenchFolder(const COptions& options)
+        : m_path(std::filesystem::path(options.m_strDir) / ("tarvek-bench-" + std::to_string(::getpid()))),
+          m_bKeep(options.m_bKeep)
+    {
+        std::filesystem::create_directories(m_path);
+    }
+    ~CBenchFolder()
+    {
+        std::error_code error;
+        if (!m_bKeep)
+            std::filesystem::remove_all(m_path, error);
+    }
+    CBenchFolder(const CBenchFolder&) = delete;
+    CBenchFolder& operator=(const CBenchFolder&) = delete;
+
+    std::string Path(const std::string& strName) const { return (m_path / strName).string(); }
+
+private:
+    std::filesystem::path m_path;
+    bool m_bKeep;
+};
+
+struct CResults {
+    std::vector<double> m_convertSeconds, m_convertCpu, m_copySeconds, m_copyCpu, m_ratios, m_rss;
+
+    void Add(int nRun, const CTiming& conversion, const CTiming& copy)
+    {
+        m_rss.push_back(static_cast<double>(conversion.m_nMaxRssKiB) / 1024);
+        if (nRun == 0)
+            return;
+        m_convertSeconds.push_back(conversion.m_fSeconds);
+        m_convertCpu.push_back(conversion.m_fCpuSeconds);
+        m_copySeconds.push_back(copy.m_fSeconds);
+        m_copyCpu.push_back(copy.m_fCpuSeconds);
+        m_ratios.push_back(conversion.m_fSeconds / copy.m_fSeconds);
+    }
+    double PeakRss() const { return *std::max_element(m_rss.begin(), m_rss.end()); }
+};
+
+void PrintPreamble(const COptions& options)
+{
     std::printf("page cache: %s; output flushed to disk within the time: %s\n",
-                options.m_bCold ? "cold (recording dropped before each step)" : "warm",
+                options.m_bCold ? "cold (recordings dropped before each step)" : "warm",
                 options.m_bSync ? "yes" : "no");
-
     struct rusage self {};
     ::getrusage(RUSAGE_SELF, &self);
     std::printf("this program's own peak resident memory (a floor for the child's figure): %.1f MiB\n\n",
                 static_cast<double>(self.ru_maxrss) / 1024);
+}
 
-    std::vector<double> convertSeconds, convertCpu, copySeconds, copyCpu, ratios, rss;
+int RunSingle(const COptions& options)
+{
+    const CBenchFolder folder(options);
+    const std::string strSource = folder.Path("recording.wdq");
+    const std::string strTarget = folder.Path("recording.c3d");
+    const std::string strCopy = folder.Path("copy.wdq");
+    // The calibrated target is larger than the source: the copy is then of a file of its size.
+    const std::string strFiller = folder.Path("target-size.bin");
+    std::string strCopySource = strSource;
+
+    const auto nDataBytes = static_cast<std::uint32_t>(options.m_nMiB << 20);
+    const CLayout layout = ExpectedLayout(kChannels, 40, nDataBytes);
+    std::printf("recording: %llu MiB of samples, %d channels at %g per second, %u samples per channel\n",
+                static_cast<unsigned long long>(options.m_nMiB), kChannels, kRate, layout.m_nSamples);
+    WriteRecording(strSource, kChannels, kRate, nDataBytes, true);
+    const std::uint64_t nSourceBytes = FileSize(strSource);
+    std::uint64_t nCopyBytes = nSourceBytes;
+    const double fSourceMiB = static_cast<double>(nSourceBytes) / kMiB;
+    std::printf("file:      %s, %llu bytes\n", strSource.c_str(),
+                static_cast<unsigned long long>(nSourceBytes));
+    PrintPreamble(options);
+
+    CResults results;
     std::printf("run  convert s  (cpu s)  MiB/s   copy s  (cpu s)  MiB/s   ratio  peak RSS MiB\n");
     // Run 0 checks the target and warms up what the first run alone would pay for: the
     // page cache and the memory behind it.
@@ -407,10 +508,21 @@ int Run(const COptions& options)
         for (int nStep = 0; nStep < 2; ++nStep) {
             const bool bConvert = (nStep == 0) == (nRun % 2 == 0);
             if (options.m_bCold)
-                CFd(strSource, O_RDONLY).DropFromCache();
+                CFd(bConvert ? strSource : strCopySource, O_RDONLY).DropFromCache();
             if (bConvert) {
-                conversion = Convert(options.m_strCli, strSource, strTarget, options.m_bSync);
-                if (nRun == 0) {
+                conversion = RunChild(CliCommand(options, {strSource}), [&] {
+                    if (options.m_bSync)
+                        CFd(strTarget, O_RDONLY).Sync();
+                });
+                if (nRun == 0 && options.m_bCalibrated) {
+                    nCopyBytes = FileSize(strTarget);
+                    WriteFiller(strFiller, nCopyBytes);
+                    strCopySource = strFiller;
+                    std::printf(
+                        "     target: %llu bytes (calibrated; its values are not checked); the copy is "
+                        "of a file of that size\n",
+                        static_cast<unsigned long long>(nCopyBytes));
+                } else if (nRun == 0) {
                     const std::uint32_t nDataStart = VerifyTarget(strTarget, layout);
                     std::printf("     target: %u frames of %u samples per channel, V = %u; %llu bytes = "
                                 "512 x (%u - 1) + 2 x %u x %u; every value checked\n",
@@ -420,45 +532,151 @@ int Run(const COptions& options)
                 }
                 RemoveIfThere(strTarget);
             } else {
-                copy = Copy(strSource, strCopy, options.m_bSync);
-                if (FileSize(strCopy) != nSourceBytes)
+                copy = Copy(strCopySource, strCopy, options.m_bSync);
+                if (FileSize(strCopy) != nCopyBytes)
                     Fail(strCopy + ": the copy is not whole");
                 RemoveIfThere(strCopy);
             }
         }
-        const double fRatio = conversion.m_fSeconds / copy.m_fSeconds;
-        const double fRss = static_cast<double>(conversion.m_nMaxRssKiB) / 1024;
+        results.Add(nRun, conversion, copy);
         std::printf("%-3d  %9.3f  (%5.3f)  %5.0f  %7.3f  (%5.3f)  %5.0f  %5.2f  %12.1f%s\n", nRun,
                     conversion.m_fSeconds, conversion.m_fCpuSeconds, fSourceMiB / conversion.m_fSeconds,
-                    copy.m_fSeconds, copy.m_fCpuSeconds, fSourceMiB / copy.m_fSeconds, fRatio, fRss,
+                    copy.m_fSeconds, copy.m_fCpuSeconds,
+                    static_cast<double>(nCopyBytes) / kMiB / copy.m_fSeconds,
+                    conversion.m_fSeconds / copy.m_fSeconds, results.m_rss.back(),
                     nRun == 0 ? "  (warm-up, not counted)" : "");
         std::fflush(stdout);
-        rss.push_back(fRss);
-        if (nRun == 0)
-            continue;
-        convertSeconds.push_back(conversion.m_fSeconds);
-        convertCpu.push_back(conversion.m_fCpuSeconds);
-        copySeconds.push_back(copy.m_fSeconds);
-        copyCpu.push_back(copy.m_fCpuSeconds);
-        ratios.push_back(fRatio);
     }
 
-    const double fConvert = Median(convertSeconds);
-    const double fCopy = Median(copySeconds);
-    const double fRatio = Median(ratios);
-    const double fRss = *std::max_element(rss.begin(), rss.end());
+    const double fConvert = Median(results.m_convertSeconds);
+    const double fCopy = Median(results.m_copySeconds);
+    const double fRatio = Median(results.m_ratios);
+    const double fRss = results.PeakRss();
     std::printf("\nmedian of %d: conversion %.0f MiB/s (%.3f s, spread %s; cpu %.3f s), copy %.0f MiB/s "
                 "(%.3f s, spread %s; cpu %.3f s)\n",
-                options.m_nRuns, fSourceMiB / fConvert, fConvert, Spread(convertSeconds, "%.3f-%.3f").c_str(),
-                Median(convertCpu), fSourceMiB / fCopy, fCopy, Spread(copySeconds, "%.3f-%.3f").c_str(),
-                Median(copyCpu));
+                options.m_nRuns, fSourceMiB / fConvert, fConvert,
+                Spread(results.m_convertSeconds, "%.3f-%.3f").c_str(), Median(results.m_convertCpu),
+                static_cast<double>(nCopyBytes) / kMiB / fCopy, fCopy,
+                Spread(results.m_copySeconds, "%.3f-%.3f").c_str(), Median(results.m_copyCpu));
     std::printf("time of conversion / time of copy: %.2f (median; spread %s), goal at most 1.25: %s\n",
-                fRatio, Spread(ratios, "%.2f-%.2f").c_str(), fRatio <= 1.25 ? "met" : "missed");
+                fRatio, Spread(results.m_ratios, "%.2f-%.2f").c_str(), fRatio <= 1.25 ? "met" : "missed");
     std::printf(
         "peak resident memory of the conversion: %.1f MiB (highest of all runs), goal at most 32: %s\n", fRss,
         fRss <= 32 ? "met" : "missed");
     if (options.m_bKeep)
         std::printf("the recording stays: %s\n", strSource.c_str());
+    return 0;
+}
+
+int RunBatch(const COptions& options)
+{
+    const CBenchFolder folder(options);
+    const std::string strRecordings = folder.Path("recordings");
+    const std::string strOutput = folder.Path("converted");
+    const std::string strCopies = folder.Path("copies");
+    const std::string strFillers = folder.Path("target-size");
+    std::filesystem::create_directories(strRecordings);
+    const auto nFiles = static_cast<std::size_t>(options.m_nBatch);
+
+    std::vector<std::string> names, sources;
+    for (std::size_t i = 0; i < nFiles; ++i) {
+        char szName[32];
+        std::snprintf(szName, sizeof szName, "trial-%05zu", i + 1);
+        names.push_back(szName);
+        sources.push_back(strRecordings + "/" + szName + ".wdq");
+        WriteRecording(sources.back(), kBatchChannels, kBatchRate, kBatchDataBytes, false);
+    }
+    SyncFileSystem(strRecordings);
+    const std::uint64_t nSourceBytes = FileSize(sources.front());
+    std::vector<std::string> copySources = sources;
+    std::uint64_t nCopyBytes = nSourceBytes;
+    const CLayout layout = ExpectedLayout(kBatchChannels, 20, kBatchDataBytes);
+    std::printf("recordings: %zu in %s, each %llu bytes: %d channels at %g per second for 60 s\n", nFiles,
+                strRecordings.c_str(), static_cast<unsigned long long>(nSourceBytes), kBatchChannels,
+                kBatchRate);
+    std::printf("conversion: %s -r -o DIR%s%s RECORDINGS; copy: cp RECORDING... DIR\n",
+                options.m_strCli.c_str(),
+                options.m_nJobs >= 0 ? (" -j " + std::to_string(options.m_nJobs)).c_str() : "",
+                options.m_bCalibrated ? " --calibrated" : "");
+    PrintPreamble(options);
+
+    const auto DropFromCache = [](const std::vector<std::string>& files) {
+        for (const std::string& strFile : files)
+            CFd(strFile, O_RDONLY).DropFromCache();
+    };
+    CResults results;
+    std::printf("run  convert s  (cpu s)  ms/file   copy s  (cpu s)  ms/file   ratio  peak RSS MiB\n");
+    for (int nRun = 0; nRun <= options.m_nRuns; ++nRun) {
+        CTiming conversion, copy;
+        for (int nStep = 0; nStep < 2; ++nStep) {
+            const bool bConvert = (nStep == 0) == (nRun % 2 == 0);
+            if (options.m_bCold)
+                DropFromCache(bConvert ? sources : copySources);
+            if (bConvert) {
+                conversion = RunChild(CliCommand(options, {"-r", "-o", strOutput, strRecordings}), [&] {
+                    if (options.m_bSync)
+                        SyncFileSystem(strOutput);
+                });
+                if (nRun == 0 && options.m_bCalibrated) {
+                    nCopyBytes = FileSize(strOutput + "/" + names.front() + ".c3d");
+                    std::filesystem::create_directories(strFillers);
+                    copySources.clear();
+                    for (const std::string& strName : names) {
+                        copySources.push_back(strFillers + "/" + strName + ".bin");
+                        WriteFiller(copySources.back(), nCopyBytes);
+                    }
+                    SyncFileSystem(strFillers);
+                    std::printf(
+                        "     targets: %llu bytes each (calibrated; their values are not checked); the "
+                        "copy is of files of that size\n",
+                        static_cast<unsigned long long>(nCopyBytes));
+                } else if (nRun == 0) {
+                    for (const std::string& strName : names)
+                        VerifyTarget(strOutput + "/" + strName + ".c3d", layout);
+                    std::printf("     targets: %zu, each %u frames of %u samples per channel; every value "
+                                "checked\n",
+                                nFiles, layout.m_nFrames, layout.m_nSamplesPerFrame);
+                }
+                RemoveIfThere(strOutput);
+            } else {
+                std::filesystem::create_directories(strCopies);
+                std::vector<std::string> command = {"cp"};
+                command.insert(command.end(), copySources.begin(), copySources.end());
+                command.push_back(strCopies);
+                copy = RunChild(command, [&] {
+                    if (options.m_bSync)
+                        SyncFileSystem(strCopies);
+                });
+                RemoveIfThere(strCopies);
+            }
+        }
+        results.Add(nRun, conversion, copy);
+        const double fFiles = static_cast<double>(nFiles);
+        std::printf("%-3d  %9.3f  (%5.3f)  %7.3f  %7.3f  (%5.3f)  %7.3f  %5.2f  %12.1f%s\n", nRun,
+                    conversion.m_fSeconds, conversion.m_fCpuSeconds, 1000 * conversion.m_fSeconds / fFiles,
+                    copy.m_fSeconds, copy.m_fCpuSeconds, 1000 * copy.m_fSeconds / fFiles,
+                    conversion.m_fSeconds / copy.m_fSeconds, results.m_rss.back(),
+                    nRun == 0 ? "  (warm-up, not counted)" : "");
+        std::fflush(stdout);
+    }
+
+    const double fConvert = Median(results.m_convertSeconds);
+    const double fCopy = Median(results.m_copySeconds);
+    const double fRatio = Median(results.m_ratios);
+    const double fGoal = options.m_nJobs >= 2 || options.m_nJobs == 0 ? 1.0 : 1.5;
+    std::printf("\nmedian of %d: conversion %.3f s (%.3f ms per file, spread %s; cpu %.3f s), copy %.3f s "
+                "(%.3f ms per file, spread %s; cpu %.3f s)\n",
+                options.m_nRuns, fConvert, 1000 * fConvert / static_cast<double>(nFiles),
+                Spread(results.m_convertSeconds, "%.3f-%.3f").c_str(), Median(results.m_convertCpu), fCopy,
+                1000 * fCopy / static_cast<double>(nFiles),
+                Spread(results.m_copySeconds, "%.3f-%.3f").c_str(), Median(results.m_copyCpu));
+    std::printf("time of conversion / time of copy: %.2f (median; spread %s), goal at most %.1f: %s\n",
+                fRatio, Spread(results.m_ratios, "%.2f-%.2f").c_str(), fGoal,
+                fRatio <= fGoal ? "met" : "missed");
+    std::printf("peak resident memory of the conversion: %.1f MiB (highest of all runs)\n",
+                results.PeakRss());
+    if (options.m_bKeep)
+        std::printf("the recordings stay: %s\n", strRecordings.c_str());
     return 0;
 }
 
@@ -476,7 +694,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        return Run(options);
+        return options.m_nBatch > 0 ? RunBatch(options) : RunSingle(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvek-bench: %s\n", error.what());
         return 1;

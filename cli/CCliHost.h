@@ -3,6 +3,7 @@
 #include "engine/CJobHost.h"
 #include "engine/ConversionRecord.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,12 +11,13 @@
 namespace tarvek {
 
 // Runs conversions for the command line: always in batch mode, messages collected per
-// file and, unless JSON is asked for, printed to stderr as they come.
+// file and, unless JSON is asked for, written as "SOURCE: message" lines to pErr as they
+// come, or without pErr kept in m_strEcho for the caller to print.
 class CCliHost : public CJobHost {
 public:
     CCliHost(bool bEcho, std::FILE* pErr) : m_bEcho(bEcho), m_pErr(pErr) { m_records.m_bBatchMode = true; }
 
-    // Starts a new file: its messages and warnings begin empty.
+    // Starts a new file: its records, messages, warnings and progress begin empty.
     void BeginFile(const std::string& strSource);
 
     void ShowMessage(const std::string& strText, EMessageIcon eIcon) override;
@@ -30,12 +32,20 @@ public:
     {
         m_records.AddRecord(strSource, strTarget, strResult);
     }
+    // Keeps the figures for the progress line; an interrupted run abandons the conversion.
+    bool OnProgress(std::uint64_t nDone, std::uint64_t nTotal) override;
 
     CRecordList m_records;
     std::vector<std::string> m_messages;
     std::vector<std::string> m_warnings;
+    std::string m_strEcho;
+    // Bytes of samples written of the current file's, read by other threads.
+    std::atomic<std::uint64_t> m_nDone{0};
+    std::atomic<std::uint64_t> m_nTotal{0};
 
 private:
+    void Echo(const std::string& strLine);
+
     bool m_bEcho;
     std::FILE* m_pErr;
     std::string m_strSource;

@@ -8,23 +8,34 @@ namespace tarvek {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at p, or 0.
+// Length of the well-formed UTF-8 sequence at p, or 0: no overlong forms, no surrogates,
+// nothing above U+10FFFF, as Python's decoder has it.
 std::size_t Utf8Length(const unsigned char* p, std::size_t nLeft)
 {
     std::size_t nLength;
+    unsigned char nLow = 0x80, nHigh = 0xBF; // the range of the second byte
     if (p[0] < 0x80)
         return 1;
-    if ((p[0] & 0xE0) == 0xC0 && p[0] >= 0xC2)
+    if (p[0] >= 0xC2 && p[0] <= 0xDF) {
         nLength = 2;
-    else if ((p[0] & 0xF0) == 0xE0)
+    } else if (p[0] >= 0xE0 && p[0] <= 0xEF) {
         nLength = 3;
-    else if ((p[0] & 0xF8) == 0xF0 && p[0] <= 0xF4)
+        if (p[0] == 0xE0)
+            nLow = 0xA0;
+        else if (p[0] == 0xED)
+            nHigh = 0x9F;
+    } else if (p[0] >= 0xF0 && p[0] <= 0xF4) {
         nLength = 4;
-    else
+        if (p[0] == 0xF0)
+            nLow = 0x90;
+        else if (p[0] == 0xF4)
+            nHigh = 0x8F;
+    } else {
         return 0;
-    if (nLength > nLeft)
+    }
+    if (nLength > nLeft || p[1] < nLow || p[1] > nHigh)
         return 0;
-    for (std::size_t i = 1; i < nLength; ++i)
+    for (std::size_t i = 2; i < nLength; ++i)
         if ((p[i] & 0xC0) != 0x80)
             return 0;
     return nLength;
@@ -48,8 +59,11 @@ std::string JsonString(const std::string& str)
             std::snprintf(szEscape, sizeof szEscape, "\\u%04x", c);
             strOut += szEscape;
         } else if (nLength == 0) {
-            strOut += static_cast<char>(0xC0 | (c >> 6));
-            strOut += static_cast<char>(0x80 | (c & 0x3F));
+            // A lone surrogate per byte, as Python's os.fsdecode gives a name that is not
+            // UTF-8: os.fsencode turns it back into the very bytes.
+            char szEscape[8];
+            std::snprintf(szEscape, sizeof szEscape, "\\udc%02x", c);
+            strOut += szEscape;
         } else {
             strOut.append(str, i, nLength);
             i += nLength;

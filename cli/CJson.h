@@ -21,8 +21,9 @@ private:
     std::string m_strBody;
 };
 
-// A JSON string literal. Bytes that are not UTF-8 are taken as Latin-1, so paths and
-// annotations in any 8-bit code page still give valid JSON.
+// A JSON string literal. UTF-8 stays as it is; each byte that does not decode as UTF-8
+// becomes "\udcXX", the convention of Python's os.fsdecode, so that a file name in any
+// encoding comes back whole.
 std::string JsonString(const std::string& str);
 
 // The shortest decimal that reads back as the same float; null for NaN and infinities.

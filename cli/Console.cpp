@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -11,6 +15,7 @@
 #endif
 #include <windows.h>
 // After windows.h, which it builds on.
+#include <io.h>
 #include <shellapi.h>
 #endif
 
@@ -37,6 +42,14 @@ std::vector<std::string> GetUtf8Arguments(int, char**)
     return arguments;
 }
 
+bool IsTerminal(std::FILE* pFile)
+{
+    // _isatty is true for the NUL device too; only a console has a console mode.
+    const auto hFile = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(pFile)));
+    DWORD nMode;
+    return hFile != INVALID_HANDLE_VALUE && ::GetConsoleMode(hFile, &nMode);
+}
+
 CUtf8Console::CUtf8Console() : m_nPreviousCodePage(::GetConsoleOutputCP())
 {
     if (m_nPreviousCodePage != 0)
@@ -54,6 +67,11 @@ CUtf8Console::~CUtf8Console()
 std::vector<std::string> GetUtf8Arguments(int argc, char** argv)
 {
     return std::vector<std::string>(argv, argv + argc);
+}
+
+bool IsTerminal(std::FILE* pFile)
+{
+    return ::isatty(::fileno(pFile)) == 1;
 }
 
 CUtf8Console::CUtf8Console() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@ namespace tarvek {
 // The program's arguments as UTF-8, whatever the platform hands to main: on Windows they
 // are taken from the wide command line, since the ANSI code page cannot name every file.
 std::vector<std::string> GetUtf8Arguments(int argc, char** argv);
+
+// True when pFile writes to a terminal (a console on Windows), not to a file or a pipe.
+bool IsTerminal(std::FILE* pFile);
 
 // While it lives, the console shows the program's UTF-8 output as UTF-8 (on Windows it
 // switches the console's output code page and restores it afterwards).

@@ -135,9 +135,10 @@ bool CCod::AllocateSampleBuffer()
     if (m_nSamples == 0)
         return Fail(kMsgNoSamples, EMessageIcon::Error);
     try {
-        m_sampleBuffer.assign(kSampleChunkBytes, 0);
+        // Every chunk is read into them before it is written out.
+        m_sampleBuffer.resize(kSampleChunkBytes);
         if (m_bCalibrated)
-            m_valueBuffer.assign(2 * kSampleChunkBytes, 0);
+            m_valueBuffer.resize(2 * kSampleChunkBytes);
     } catch (const std::bad_alloc&) {
         return Fail(kMsgNoMemory, EMessageIcon::Information);
     }

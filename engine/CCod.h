@@ -5,6 +5,7 @@
 #include "engine/CByteStream.h"
 #include "engine/CFileSystem.h"
 #include "engine/CMessageSink.h"
+#include "engine/CNoFillAllocator.h"
 #include "engine/CProgressSink.h"
 #include "wdq/CChannelInfo.h"
 #include "wdq/CEventMarker.h"
@@ -100,7 +101,7 @@ public:
     // Samples per channel that the header gives, before FitSamplesToFile.
     std::uint32_t m_nHeaderSamples = 0;
     // Chunk buffer of the sample stream; allocated by AllocateSampleBuffer.
-    std::vector<std::uint8_t> m_sampleBuffer;
+    std::vector<std::uint8_t, CNoFillAllocator<std::uint8_t>> m_sampleBuffer;
     // Told of every chunk of the data section; may abandon the conversion.
     CProgressSink* m_pProgress = nullptr;
     // Calibrated values in floating point instead of the raw counts.
@@ -116,7 +117,7 @@ public:
     std::vector<CEventMarker> m_events;
     std::uint64_t m_nEventMarkers = 0;
     // Calibrated values of one chunk of samples, as little-endian floats.
-    std::vector<std::uint8_t> m_valueBuffer;
+    std::vector<std::uint8_t, CNoFillAllocator<std::uint8_t>> m_valueBuffer;
 
 private:
     bool Fail(const char* pszMessage, EMessageIcon eIcon);

@@ -1,9 +1,12 @@
 #include "engine/CFileSystem.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +20,10 @@ std::string Reason(int nError)
     return std::strerror(nError);
 }
 
+// Positional reads and writes: a seek costs no call of its own. The description of a
+// recording is read a few bytes at a time, so small reads are served from one cached
+// block; the samples are read in chunks far larger than it, straight into the caller's
+// buffer.
 class CPosixFile : public CFile {
 public:
     CPosixFile(int fd, CFileException::EKind eKind) : m_fd(fd), m_eKind(eKind) {}
@@ -28,29 +35,43 @@ public:
 
     void Seek(std::uint64_t nPosition) override
     {
-        if (::lseek(m_fd, static_cast<off_t>(nPosition), SEEK_SET) < 0)
-            Fail(errno);
+        if (nPosition > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+            Fail(EINVAL);
         m_nPosition = nPosition;
     }
 
     std::size_t Read(void* pBuffer, std::size_t nBytes) override
     {
-        for (;;) {
-            const ssize_t n = ::read(m_fd, pBuffer, nBytes);
-            if (n >= 0) {
-                m_nPosition += static_cast<std::uint64_t>(n);
-                return static_cast<std::size_t>(n);
+        auto* p = static_cast<std::uint8_t*>(pBuffer);
+        std::size_t nDone = 0;
+        while (nDone < nBytes) {
+            const std::size_t nLeft = nBytes - nDone;
+            std::size_t nGot;
+            if (nLeft >= kCacheBytes) {
+                nGot = ReadAt(p + nDone, nLeft, m_nPosition);
+            } else {
+                if (!IsCached(m_nPosition))
+                    FillCache();
+                if (!IsCached(m_nPosition))
+                    break;
+                const auto nOffset = static_cast<std::size_t>(m_nPosition - m_nCacheStart);
+                nGot = std::min(nLeft, m_nCached - nOffset);
+                std::memcpy(p + nDone, m_pCache.get() + nOffset, nGot);
             }
-            if (errno != EINTR)
-                Fail(errno);
+            if (nGot == 0)
+                break;
+            nDone += nGot;
+            m_nPosition += nGot;
         }
+        return nDone;
     }
 
     void Write(const void* pBuffer, std::size_t nBytes) override
     {
+        m_nCached = 0;
         const auto* p = static_cast<const char*>(pBuffer);
         while (nBytes > 0) {
-            const ssize_t n = ::write(m_fd, p, nBytes);
+            const ssize_t n = ::pwrite(m_fd, p, nBytes, static_cast<off_t>(m_nPosition));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -85,11 +106,42 @@ public:
     }
 
 private:
+    static constexpr std::size_t kCacheBytes = 4096;
+
     [[noreturn]] void Fail(int nError) const { throw CFileException(m_eKind, Reason(nError)); }
+
+    std::size_t ReadAt(void* pBuffer, std::size_t nBytes, std::uint64_t nPosition)
+    {
+        for (;;) {
+            const ssize_t n = ::pread(m_fd, pBuffer, nBytes, static_cast<off_t>(nPosition));
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
+            if (errno != EINTR)
+                Fail(errno);
+        }
+    }
+
+    bool IsCached(std::uint64_t nPosition) const
+    {
+        return nPosition >= m_nCacheStart && nPosition < m_nCacheStart + m_nCached;
+    }
+
+    // The block that holds the position; less of it, or nothing, at the end of the file.
+    void FillCache()
+    {
+        if (!m_pCache)
+            m_pCache = std::make_unique_for_overwrite<std::uint8_t[]>(kCacheBytes);
+        m_nCacheStart = m_nPosition - m_nPosition % kCacheBytes;
+        m_nCached = 0;
+        m_nCached = ReadAt(m_pCache.get(), kCacheBytes, m_nCacheStart);
+    }
 
     int m_fd;
     CFileException::EKind m_eKind;
     std::uint64_t m_nPosition = 0;
+    std::unique_ptr<std::uint8_t[]> m_pCache;
+    std::uint64_t m_nCacheStart = 0;
+    std::size_t m_nCached = 0;
 };
 
 std::string FolderOf(const std::string& strPath)
@@ -104,6 +156,18 @@ std::string NameOf(const std::string& strPath)
 {
     const std::size_t nSlash = strPath.find_last_of('/');
     return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+}
+
+// Random once per process, then counted: asking the random device for every file costs
+// more than the rest of a small file's checks. Creating the file exclusively guards
+// against a name that is taken all the same.
+std::uint64_t NextTempNumber()
+{
+    static std::atomic<std::uint64_t> nNext{[] {
+        std::random_device random;
+        return (std::uint64_t{random()} << 32) | random();
+    }()};
+    return nNext.fetch_add(1, std::memory_order_relaxed);
 }
 
 class CPosixFileSystem : public CFileSystem {
@@ -152,9 +216,8 @@ public:
                 return nullptr;
         }
         const std::string strStem = FolderOf(strTarget) + "/." + NameOf(strTarget) + ".";
-        std::random_device random;
         for (int nTry = 0; nTry < 100; ++nTry) {
-            const std::string strCandidate = strStem + std::to_string(random()) + ".tmp";
+            const std::string strCandidate = strStem + std::to_string(NextTempNumber()) + ".tmp";
             const int fd = ::open(strCandidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 strTempPath = strCandidate;

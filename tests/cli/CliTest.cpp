@@ -3,54 +3,30 @@
 
 #ifndef _WIN32
 
-#include "tests/support/CScratchDir.h"
-#include "tests/support/CWdqBuilder.h"
+#include "tests/cli/CliRun.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tarvek::test {
 namespace {
 
-struct CliRun {
-    int nExit;
-    std::string strOut;
-    std::string strErr;
-};
+namespace fs = std::filesystem;
 
-// Runs the shell command line strArgs after the program's path, in strFolder.
-CliRun RunCli(const std::string& strArgs, const std::string& strFolder = ".",
-              const std::string& strPrefix = "")
+// Every file below the folder, as paths relative to it.
+std::set<std::string> Tree(const CScratchDir& dir)
 {
-    CScratchDir errors;
-    const std::string strErrFile = errors.Path("stderr");
-    const std::string strCommand = "cd '" + strFolder + "' && " + strPrefix + " '" TARVEK_CLI_PATH "' " +
-                                   strArgs + " 2>'" + strErrFile + "'";
-    CliRun run;
-    FILE* pPipe = popen(strCommand.c_str(), "r");
-    char szBuffer[4096];
-    std::size_t nRead;
-    while ((nRead = std::fread(szBuffer, 1, sizeof szBuffer, pPipe)) > 0)
-        run.strOut.append(szBuffer, nRead);
-    const int nStatus = pclose(pPipe);
-    run.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    const std::vector<std::uint8_t> err = CScratchDir::Read(strErrFile);
-    run.strErr.assign(err.begin(), err.end());
-    return run;
-}
-
-std::vector<std::uint8_t> Recording(double fInterval = 0.001)
-{
-    CWdqBuilder builder;
-    builder.m_nHeaderSize = 2000;
-    builder.m_nChannelByte = 1;
-    builder.m_fInterval = fInterval;
-    builder.m_words.assign(40, 0);
-    return builder.Build();
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.m_path))
+        if (entry.is_regular_file())
+            files.insert(fs::relative(entry.path(), dir.m_path).string());
+    return files;
 }
 
 TEST(Cli, JsonGivesOneObjectPerFileInOrder)
@@ -58,7 +34,6 @@ TEST(Cli, JsonGivesOneObjectPerFileInOrder)
     CScratchDir dir;
     dir.Write("good.wdq", Recording());
     dir.Write("bad.wdq", Recording(-1));
-    const std::string strDir = dir.Path("");
     const CliRun run = RunCli("--json good.wdq missing.wdq bad.wdq", dir.Path("."));
     EXPECT_EQ(run.nExit, 1);
     const std::string strGood = dir.Path("good.wdq"), strMissing = dir.Path("missing.wdq"),
@@ -100,21 +75,22 @@ TEST(Cli, UsageHelpAndVersion)
         const char* pszArgs;
         int nExit;
         const char* pszOut;
+        const char* pszErr;
     };
     const Case cases[] = {
-        {"", 2, ""},
-        {"--frobnicate x.wdq", 2, ""},
-        {"--json", 2, ""},
-        {"--help", 0, "Usage: tarvek-cli"},
-        {"--version", 0, "tarvek-cli 1.0.0.2\n"},
+        {"", 2, "", "tarvek-cli: no file given\nUsage"},
+        {"--frobnicate x.wdq", 2, "", "tarvek-cli: option '--frobnicate' is unknown\nUsage"},
+        {"--json", 2, "", "tarvek-cli: no file given\nUsage"},
+        {"-j x.wdq", 2, "", "tarvek-cli: the number of jobs must be 0 to 1024, not 'x.wdq'\nUsage"},
+        {"--help", 0, "Usage: tarvek-cli", ""},
+        {"x.wdq -h", 0, "Usage: tarvek-cli", ""},
+        {"--version", 0, "tarvek-cli 1.0.0.2\n", ""},
     };
     for (const Case& c : cases) {
         const CliRun run = RunCli(c.pszArgs);
         EXPECT_EQ(run.nExit, c.nExit) << c.pszArgs;
         EXPECT_EQ(run.strOut.substr(0, std::string(c.pszOut).size()), c.pszOut) << c.pszArgs;
-        if (c.nExit == 2) {
-            EXPECT_NE(run.strErr.find("Usage"), std::string::npos) << c.pszArgs;
-        }
+        EXPECT_EQ(run.strErr.substr(0, std::string(c.pszErr).size()), c.pszErr) << c.pszArgs;
     }
 }
 
@@ -151,6 +127,262 @@ TEST(Cli, AReadOnlyTargetIsLeftAsItWas)
         << run.strOut << run.strErr;
     EXPECT_EQ(CScratchDir::Read(strTarget), (std::vector<std::uint8_t>{7, 7, 7}));
     EXPECT_EQ(dir.List().size(), 2u);
+}
+
+TEST(Cli, FoldersAreSearchedAndTargetsGoWhereAsked)
+{
+    struct Record {
+        const char* pszSource;
+        const char* pszTarget;
+        const char* pszResult;
+    };
+    struct Case {
+        const char* pszArgs;
+        std::vector<Record> records; // relative to the scratch folder, in order
+        const char* pszErr;
+    };
+    const char* const pszOk = "Converted";
+    const Case cases[] = {
+        {"-r s",
+         {{"s/a/B/run.WDH", "s/a/B/run.c3d", pszOk},
+          {"s/a/trial.wdq", "s/a/trial.c3d", pszOk},
+          {"s/c/x.Whc", "s/c/x.c3d", pszOk}},
+         ""},
+        {"-r -o out s",
+         {{"s/a/B/run.WDH", "out/a/B/run.c3d", pszOk},
+          {"s/a/trial.wdq", "out/a/trial.c3d", pszOk},
+          {"s/c/x.Whc", "out/c/x.c3d", pszOk}},
+         ""},
+        {"--recursive --output-dir out s/a s/c/x.Whc",
+         {{"s/a/B/run.WDH", "out/B/run.c3d", pszOk},
+          {"s/a/trial.wdq", "out/trial.c3d", pszOk},
+          {"s/c/x.Whc", "out/x.c3d", pszOk}},
+         ""},
+        {"--output-dir=out/new/deeper s/a/trial.wdq s/a/B/run.WDH",
+         {{"s/a/trial.wdq", "out/new/deeper/trial.c3d", pszOk},
+          {"s/a/B/run.WDH", "out/new/deeper/run.c3d", pszOk}},
+         ""},
+        // Without -r a folder is handed to the job like any path.
+        {"-o out s", {{"s", "out/s.c3d", "Could not open source file"}}, ""},
+        // An output folder that cannot be made: said once, and the file cannot be written.
+        {"-r -o s/c/notes.txt/out s/c",
+         {{"s/c/x.Whc", "s/c/notes.txt/out/x.c3d", "Could not convert to c3d file"}},
+         "tarvek-cli: could not make the folder "},
+    };
+    const std::map<std::string, std::vector<std::uint8_t>> sources = {
+        {"s/a/trial.wdq", Recording(0.001, 40, 1)},
+        {"s/a/B/run.WDH", Recording(0.001, 60, 2)},
+        {"s/c/x.Whc", Recording(0.001, 80, 3)},
+        {"s/c/notes.txt", {'n'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszArgs);
+        CScratchDir dir;
+        for (const char* pszFolder : {"s/a/B", "s/c"})
+            fs::create_directories(dir.m_path / pszFolder);
+        for (const auto& [strName, bytes] : sources)
+            dir.Write(strName, bytes);
+        std::set<std::string> expectedTree = Tree(dir);
+
+        const CliRun run = RunCli(c.pszArgs, dir.Path("."));
+        std::string strExpected;
+        std::size_t nConverted = 0;
+        for (const Record& record : c.records) {
+            strExpected += std::string(record.pszResult) + ": " + dir.Path(record.pszSource) + " -> " +
+                           dir.Path(record.pszTarget) + "\n";
+            if (std::strcmp(record.pszResult, pszOk) == 0) {
+                ++nConverted;
+                expectedTree.insert(record.pszTarget);
+                EXPECT_EQ(CScratchDir::Read(dir.Path(record.pszTarget)),
+                          Converted(sources.at(record.pszSource)))
+                    << record.pszTarget;
+            }
+        }
+        const std::size_t nFiles = c.records.size();
+        if (nFiles > 1)
+            strExpected += std::to_string(nFiles) + " files: " + std::to_string(nConverted) +
+                           " converted, 0 up to date, " + std::to_string(nFiles - nConverted) + " failed\n";
+        EXPECT_EQ(run.strOut, strExpected);
+        EXPECT_EQ(run.nExit, nConverted == nFiles ? 0 : 1);
+        EXPECT_EQ(Tree(dir), expectedTree) << "nothing else is written, in the sources' folders least of all";
+        EXPECT_EQ(run.strErr.substr(0, std::strlen(c.pszErr)), c.pszErr) << run.strErr;
+    }
+}
+
+TEST(Cli, ParallelJobsReportInFileOrderAndWriteTheSameTargets)
+{
+    CScratchDir dir;
+    fs::create_directories(dir.m_path / "in");
+    // The first file is by far the longest, so that with four jobs the next ones end first.
+    dir.Write("in/f00.wdq", Recording(0.001, 8000000, 0));
+    for (unsigned n = 1; n < 12; ++n) {
+        char szName[16];
+        std::snprintf(szName, sizeof szName, "in/f%02u.wdq", n);
+        dir.Write(szName, n == 5 ? Recording(-1) : Recording(0.001, 40 * n, n));
+    }
+
+    const CliRun one = RunCli("-r -o out1 in", dir.Path("."));
+    const CliRun four = RunCli("-r -o out4 -j 4 in", dir.Path("."));
+    const CliRun json1 = RunCli("-r -o out1 --json in", dir.Path("."));
+    const CliRun json4 = RunCli("-r -o out4 --jobs=4 --json in", dir.Path("."));
+    for (const CliRun* pRun : {&one, &four, &json1, &json4})
+        EXPECT_EQ(pRun->nExit, 1);
+    const auto Renamed = [](std::string str) {
+        for (std::size_t n; (n = str.find("/out1/")) != std::string::npos;)
+            str.replace(n, 6, "/out4/");
+        return str;
+    };
+    EXPECT_EQ(four.strOut, Renamed(one.strOut));
+    EXPECT_EQ(four.strErr, Renamed(one.strErr));
+    EXPECT_EQ(json4.strOut, Renamed(json1.strOut));
+    const std::string strBad = dir.Path("in/f05.wdq");
+    EXPECT_EQ(four.strErr,
+              strBad + ": Error in Sampling Rate\n" + strBad + ": Could not open file " + strBad + "\n");
+    EXPECT_EQ(four.strOut.substr(four.strOut.rfind('\n', four.strOut.size() - 2) + 1),
+              "12 files: 11 converted, 0 up to date, 1 failed\n");
+    std::size_t nAt = 0;
+    for (unsigned n = 0; n < 12; ++n) {
+        char szName[16];
+        std::snprintf(szName, sizeof szName, "in/f%02u.wdq ", n);
+        const std::size_t nNext = four.strOut.find(dir.Path(szName), nAt);
+        EXPECT_NE(nNext, std::string::npos) << szName << " after the one before it";
+        nAt = nNext;
+    }
+    for (unsigned n = 0; n < 12; ++n) {
+        char szName[16];
+        std::snprintf(szName, sizeof szName, "/f%02u.c3d", n);
+        EXPECT_EQ(CScratchDir::Read(dir.Path(std::string("out4") + szName)),
+                  CScratchDir::Read(dir.Path(std::string("out1") + szName)))
+            << szName;
+    }
+}
+
+TEST(Cli, NewerConvertsOnlyWhatChanged)
+{
+    CScratchDir dir;
+    for (const char* pszName : {"a.wdq", "b.wdq", "c.wdq", "d.wdq"})
+        dir.Write(pszName, Recording());
+    ASSERT_EQ(RunCli("a.wdq b.wdq c.wdq d.wdq", dir.Path(".")).nExit, 0);
+    const auto Time = [&](const char* pszName) { return fs::last_write_time(dir.m_path / pszName); };
+    // a changed after its conversion, c lost its target, d's target is just as old as d.
+    fs::last_write_time(dir.m_path / "a.wdq", Time("a.c3d") + std::chrono::seconds(10));
+    fs::remove(dir.m_path / "c.c3d");
+    fs::last_write_time(dir.m_path / "d.c3d", Time("d.wdq"));
+    const auto bTime = Time("b.c3d");
+
+    const CliRun run = RunCli("--newer a.wdq b.wdq c.wdq d.wdq", dir.Path("."));
+    EXPECT_EQ(run.nExit, 0);
+    const auto Line = [&](const char* pszResult, const char* pszName) {
+        return std::string(pszResult) + ": " + dir.Path(std::string(pszName) + ".wdq") + " -> " +
+               dir.Path(std::string(pszName) + ".c3d") + "\n";
+    };
+    EXPECT_EQ(run.strOut, Line("Converted", "a") + Line("Up to date", "b") + Line("Converted", "c") +
+                              Line("Up to date", "d") + "4 files: 2 converted, 2 up to date, 0 failed\n");
+    EXPECT_EQ(Time("b.c3d"), bTime);
+    EXPECT_TRUE(fs::exists(dir.m_path / "c.c3d"));
+
+    // A folder where the target should be is no target, however new.
+    fs::remove(dir.m_path / "a.c3d");
+    fs::create_directory(dir.m_path / "a.c3d");
+    fs::last_write_time(dir.m_path / "a.c3d", Time("a.wdq") + std::chrono::seconds(1));
+    EXPECT_EQ(RunCli("--newer --json a.wdq", dir.Path(".")).strOut.find("\"result\":\"Up to date\""),
+              std::string::npos);
+}
+
+TEST(Cli, ASecondSourceOfOneTargetIsRefused)
+{
+    CScratchDir dir;
+    const std::vector<std::uint8_t> first = Recording(0.001, 40, 1);
+    dir.Write("trial.WDH", first);
+    dir.Write("trial.wdq", Recording(0.001, 60, 2));
+    const std::string strConverted = "{\"source\":\"" + dir.Path("trial.WDH") + "\",\"target\":\"" +
+                                     dir.Path("trial.c3d") + "\",\"result\":\"";
+    const std::string strRefused =
+        "{\"source\":\"" + dir.Path("trial.wdq") + "\",\"target\":\"" + dir.Path("trial.c3d") +
+        "\",\"result\":\"Could not convert to c3d file\",\"messages\":[\"The target file was already written "
+        "from another source: " +
+        dir.Path("trial.WDH") + "\",\"Could not convert to c3d file\"],\"warnings\":[]}\n";
+    // Whichever job comes first, the first file in order keeps the target; and a target that
+    // is up to date is so for its own source only.
+    for (const char* pszArgs : {"-r --json .", "-r --json -j 2 .", "-r --json --newer ."}) {
+        const CliRun run = RunCli(pszArgs, dir.Path("."));
+        EXPECT_EQ(run.nExit, 1) << pszArgs;
+        const char* pszResult = std::strstr(pszArgs, "newer") ? "Up to date" : "Converted";
+        EXPECT_EQ(run.strOut, strConverted + pszResult + "\",\"messages\":[],\"warnings\":[]}\n" + strRefused)
+            << pszArgs;
+        EXPECT_EQ(CScratchDir::Read(dir.Path("trial.c3d")), Converted(first)) << pszArgs;
+    }
+}
+
+TEST(Cli, QuietPrintsFailuresAndTheSummaryOnly)
+{
+    CScratchDir dir;
+    dir.Write("good.wdq", Recording());
+    dir.Write("bad.wdq", Recording(-1));
+    const std::string strBad = dir.Path("bad.wdq");
+    struct Case {
+        const char* pszArgs;
+        std::string strOut;
+        std::string strErr;
+    };
+    const Case cases[] = {
+        {"-q good.wdq", "", ""},
+        {"-q good.wdq bad.wdq",
+         "Could not open source file: " + strBad + " -> " + dir.Path("bad.c3d") +
+             "\n2 files: 1 converted, 0 up to date, 1 failed\n",
+         strBad + ": Error in Sampling Rate\n" + strBad + ": Could not open file " + strBad + "\n"},
+        {"--quiet --json good.wdq bad.wdq",
+         "{\"source\":\"" + strBad + "\",\"target\":\"" + dir.Path("bad.c3d") +
+             "\",\"result\":\"Could not open source file\",\"messages\":[\"Error in Sampling Rate\","
+             "\"Could not open file " +
+             strBad + "\"],\"warnings\":[]}\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(c.pszArgs, dir.Path("."));
+        EXPECT_EQ(run.strOut, c.strOut) << c.pszArgs;
+        EXPECT_EQ(run.strErr, c.strErr) << c.pszArgs;
+    }
+}
+
+// The text of a JSON string value after "key":, with "\udcXX" turned back into the byte
+// XX, as Python's os.fsencode does; the other escapes this test meets are \" and \\.
+std::string JsonValueAsBytes(const std::string& strJson, const std::string& strKey)
+{
+    std::size_t n = strJson.find("\"" + strKey + "\":\"");
+    EXPECT_NE(n, std::string::npos) << strKey;
+    std::string strBytes;
+    for (n += strKey.size() + 4; n < strJson.size() && strJson[n] != '"'; ++n) {
+        if (strJson.compare(n, 4, "\\udc") == 0) {
+            strBytes += static_cast<char>(std::stoi(strJson.substr(n + 4, 2), nullptr, 16));
+            n += 5;
+        } else {
+            if (strJson[n] == '\\')
+                ++n;
+            strBytes += strJson[n];
+        }
+    }
+    return strBytes;
+}
+
+TEST(Cli, ANameThatIsNotUtf8ComesBackWholeFromJson)
+{
+    CScratchDir dir;
+    const std::string strLatin1 = "caf\xe9 \xff\xfe\"q\".wdq";
+    const std::string strUtf8 = "M\xc3\xbcller.wdq";
+    dir.Write(strLatin1, Recording());
+    dir.Write(strUtf8, Recording());
+    const CliRun run = RunCli("-r --json .", dir.Path("."));
+    EXPECT_EQ(run.nExit, 0);
+    const std::size_t nLine = run.strOut.rfind('\n', run.strOut.find("caf\\udce9")) + 1;
+    const std::string strRecord = run.strOut.substr(nLine, run.strOut.find('\n', nLine) - nLine);
+    EXPECT_NE(strRecord.find("caf\\udce9 \\udcff\\udcfe\\\"q\\\".c3d\""), std::string::npos) << strRecord;
+    EXPECT_EQ(JsonValueAsBytes(strRecord, "source"), dir.Path(strLatin1));
+    const std::string strTarget = JsonValueAsBytes(strRecord, "target");
+    EXPECT_EQ(strTarget, dir.Path("caf\xe9 \xff\xfe\"q\".c3d"));
+    EXPECT_TRUE(fs::exists(strTarget));
+    EXPECT_NE(run.strOut.find("\"target\":\"" + dir.Path("M\xc3\xbcller.c3d") + "\""), std::string::npos)
+        << "valid UTF-8 is written as it is";
 }
 
 } // namespace

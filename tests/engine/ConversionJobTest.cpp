@@ -225,6 +225,13 @@ public:
     bool IgnoresCase(const std::string&) override { return true; }
 };
 
+// And one whose folders tell case apart, as most POSIX disks do (Windows's own default
+// is to ignore it).
+class CCaseExactFileSystem : public CMemFileSystem {
+public:
+    bool IgnoresCase(const std::string&) override { return false; }
+};
+
 TEST(ConversionJobClaims, ASecondSourceOfOneTargetIsRefusedBeforeItIsRead)
 {
     struct Case {
@@ -241,9 +248,9 @@ TEST(ConversionJobClaims, ASecondSourceOfOneTargetIsRefusedBeforeItIsRead)
         {true, "/s/other.wdh", "/s/other.c3d", false},
     };
     for (const Case& c : cases) {
-        CMemFileSystem plain;
+        CCaseExactFileSystem plain;
         CCaseBlindFileSystem blind;
-        CMemFileSystem& fileSystem = c.bIgnoresCase ? blind : plain;
+        CMemFileSystem& fileSystem = c.bIgnoresCase ? static_cast<CMemFileSystem&>(blind) : plain;
         fileSystem.AddFile("/s/trial.wdq", GoodRecording());
         fileSystem.AddFile(c.pszSecond, GoodRecording());
         CRecordingHost host;

@@ -1,0 +1,178 @@
+#include "cli/COptions.h"
+
+#include <cstddef>
+
+namespace tarvek {
+
+const char* const kUsage =
+    "Usage: tarvek-cli [OPTION]... PATH...\n"
+    "  or:  tarvek-cli --info [--json] [-r] PATH...\n"
+    "\n"
+    "Converts each WDQ recording to a C3D file of the same name, beside it or in an output\n"
+    "folder, in the order given, replacing an existing one.\n"
+    "\n"
+    "  -r, --recursive\n"
+    "                  search each folder among the paths, depth first in name order, for\n"
+    "                  .wdq, .wdh and .whc files (in any letter case)\n"
+    "  -o, --output-dir=DIR\n"
+    "                  write the targets in DIR (made when missing), keeping the sub-folders\n"
+    "                  that -r went through\n"
+    "  -j, --jobs=N    convert up to N files at once (0: one per processor; default 1)\n"
+    "  --newer         skip a file whose target exists and is not older than it\n"
+    "  -q, --quiet     print only failures and the summary\n"
+    "  --calibrated    write calibrated values (floats), units and event markers; see README\n"
+    "  --json          one JSON object per line per file instead of text\n"
+    "  --info          describe each recording as it would be converted; write nothing\n"
+    "  -h, --help      show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Files are reported in their order, whatever -j. Ctrl+C stops the run: conversions under\n"
+    "way are abandoned and leave nothing behind.\n"
+    "\n"
+    "Exit status: 0 when every file was converted or up to date, 1 when any failed, 2 for a\n"
+    "usage error, 128 + the signal's number when interrupted (130 for Ctrl+C).\n";
+
+namespace {
+
+constexpr unsigned kMaxJobs = 1024;
+
+struct COptionEntry {
+    const char* m_pszLong;
+    char m_cShort;
+    // Null for the options that take a value.
+    bool COptions::*m_pFlag;
+};
+
+constexpr COptionEntry kOptionTable[] = {
+    {"recursive", 'r', &COptions::m_bRecursive},
+    {"output-dir", 'o', nullptr},
+    {"jobs", 'j', nullptr},
+    {"newer", 0, &COptions::m_bNewer},
+    {"quiet", 'q', &COptions::m_bQuiet},
+    {"calibrated", 0, &COptions::m_bCalibrated},
+    {"json", 0, &COptions::m_bJson},
+    {"info", 0, &COptions::m_bInfo},
+    {"help", 'h', &COptions::m_bHelp},
+    {"version", 0, &COptions::m_bVersion},
+};
+
+const COptionEntry* FindLong(const std::string& strName, std::string& strError)
+{
+    const COptionEntry* pFound = nullptr;
+    int nPrefixes = 0;
+    for (const COptionEntry& entry : kOptionTable) {
+        const std::string strLong = entry.m_pszLong;
+        if (strLong == strName)
+            return &entry;
+        if (strLong.compare(0, strName.size(), strName) == 0) {
+            pFound = &entry;
+            ++nPrefixes;
+        }
+    }
+    if (nPrefixes == 1)
+        return pFound;
+    strError = "option '--" + strName + (nPrefixes == 0 ? "' is unknown" : "' is ambiguous");
+    return nullptr;
+}
+
+const COptionEntry* FindShort(char c, std::string& strError)
+{
+    for (const COptionEntry& entry : kOptionTable)
+        if (entry.m_cShort == c)
+            return &entry;
+    strError = std::string("option '-") + c + "' is unknown";
+    return nullptr;
+}
+
+bool SetValue(const COptionEntry& entry, const std::string& strValue, COptions& options,
+              std::string& strError)
+{
+    if (entry.m_cShort == 'o') {
+        if (strValue.empty()) {
+            strError = "the output folder is empty";
+            return false;
+        }
+        options.m_strOutputDir = strValue;
+        return true;
+    }
+    const bool bDigits = !strValue.empty() && strValue.size() <= 4 &&
+                         strValue.find_first_not_of("0123456789") == std::string::npos;
+    if (!bDigits || std::stoul(strValue) > kMaxJobs) {
+        strError = "the number of jobs must be 0 to " + std::to_string(kMaxJobs) + ", not '" + strValue + "'";
+        return false;
+    }
+    options.m_nJobs = static_cast<unsigned>(std::stoul(strValue));
+    return true;
+}
+
+} // namespace
+
+bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, std::string& strError)
+{
+    bool bOptions = true;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& strArg = arguments[i];
+        if (!bOptions || strArg.size() < 2 || strArg[0] != '-') {
+            options.m_paths.push_back(strArg);
+        } else if (strArg == "--") {
+            bOptions = false;
+        } else if (strArg[1] == '-') {
+            const std::size_t nEquals = strArg.find('=');
+            const COptionEntry* pEntry = FindLong(strArg.substr(2, nEquals - 2), strError);
+            if (!pEntry)
+                return false;
+            const std::string strName = std::string("option '--") + pEntry->m_pszLong + "'";
+            if (pEntry->m_pFlag) {
+                if (nEquals != std::string::npos) {
+                    strError = strName + " takes no value";
+                    return false;
+                }
+                options.*pEntry->m_pFlag = true;
+            } else if (nEquals != std::string::npos) {
+                if (!SetValue(*pEntry, strArg.substr(nEquals + 1), options, strError))
+                    return false;
+            } else if (i + 1 < arguments.size()) {
+                if (!SetValue(*pEntry, arguments[++i], options, strError))
+                    return false;
+            } else {
+                strError = strName + " needs a value";
+                return false;
+            }
+        } else {
+            for (std::size_t j = 1; j < strArg.size(); ++j) {
+                const COptionEntry* pEntry = FindShort(strArg[j], strError);
+                if (!pEntry)
+                    return false;
+                if (pEntry->m_pFlag) {
+                    options.*pEntry->m_pFlag = true;
+                    continue;
+                }
+                // The rest of the argument is the value, or else the next argument.
+                if (j + 1 < strArg.size()) {
+                    if (!SetValue(*pEntry, strArg.substr(j + 1), options, strError))
+                        return false;
+                } else if (i + 1 < arguments.size()) {
+                    if (!SetValue(*pEntry, arguments[++i], options, strError))
+                        return false;
+                } else {
+                    strError = std::string("option '-") + strArg[j] + "' needs a value";
+                    return false;
+                }
+                break;
+            }
+        }
+    }
+    if (options.m_bHelp || options.m_bVersion)
+        return true;
+    if (options.m_paths.empty()) {
+        strError = "no file given";
+        return false;
+    }
+    if (options.m_bInfo && !options.m_strOutputDir.empty()) {
+        strError = "--info writes nothing, so it takes no output folder";
+        return false;
+    }
+    return true;
+}
+
+} // namespace tarvek

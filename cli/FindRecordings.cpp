@@ -1,0 +1,91 @@
+#include "cli/FindRecordings.h"
+
+#include "cli/Files.h"
+#include "engine/CConversionJob.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace tarvek {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CSearch {
+public:
+    CSearch(const std::string& strOutputDir, std::vector<CFoundFile>& found, std::vector<std::string>& errors)
+        : m_strOutputDir(strOutputDir), m_found(found), m_errors(errors)
+    {
+    }
+
+    void Add(const std::string& strSource, const fs::path& subFolder)
+    {
+        std::string strTarget;
+        if (m_strOutputDir.empty())
+            strTarget = MakeTargetPath(strSource);
+        else if (subFolder.empty())
+            strTarget = MakeTargetPathIn(m_strOutputDir, strSource);
+        else
+            strTarget = MakeTargetPathIn(ToText(ToPath(m_strOutputDir) / subFolder), strSource);
+        m_found.push_back({strSource, strTarget});
+    }
+
+    void Search(const fs::path& folder, const fs::path& subFolder)
+    {
+        std::vector<std::pair<std::string, fs::directory_entry>> entries;
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            entries.emplace_back(ToText(it->path().filename()), *it);
+        if (error)
+            m_errors.push_back("could not search " + ToText(folder) + ": " + error.message());
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [strName, entry] : entries) {
+            std::error_code ignored;
+            // Links to folders are not followed: they could lead round in a circle.
+            if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
+                Search(entry.path(), subFolder / ToPath(strName));
+            else if (IsRecordingName(strName) && entry.is_regular_file(ignored))
+                Add(ToText(entry.path()), subFolder);
+        }
+    }
+
+private:
+    const std::string& m_strOutputDir;
+    std::vector<CFoundFile>& m_found;
+    std::vector<std::string>& m_errors;
+};
+
+} // namespace
+
+bool IsRecordingName(const std::string& strName)
+{
+    const std::size_t nDot = strName.rfind('.');
+    if (nDot == std::string::npos)
+        return false;
+    std::string strExtension = strName.substr(nDot + 1);
+    for (char& c : strExtension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return strExtension == "wdq" || strExtension == "wdh" || strExtension == "whc";
+}
+
+std::vector<CFoundFile> FindRecordings(const std::vector<std::string>& paths, bool bRecursive,
+                                       const std::string& strOutputDir, std::vector<std::string>& errors)
+{
+    std::vector<CFoundFile> found;
+    const std::string strOutput = strOutputDir.empty() ? std::string() : MakeAbsolute(strOutputDir);
+    CSearch search(strOutput, found, errors);
+    for (const std::string& strPath : paths) {
+        const std::string strAbsolute = MakeAbsolute(strPath);
+        std::error_code ignored;
+        if (bRecursive && fs::is_directory(ToPath(strAbsolute), ignored))
+            search.Search(ToPath(strAbsolute), fs::path());
+        else
+            search.Add(strAbsolute, fs::path());
+    }
+    return found;
+}
+
+} // namespace tarvek

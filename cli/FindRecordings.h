@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarvek {
+
+// One file of a run and the target it is converted to; both full paths.
+struct CFoundFile {
+    std::string m_strSource;
+    std::string m_strTarget;
+};
+
+// True for the names the recording software gives its files: .wdq, .wdh and .whc in any
+// letter case (all three hold the same format).
+bool IsRecordingName(const std::string& strName);
+
+// The files of a run, in order. Each path stands for itself, except that with bRecursive a
+// folder is searched depth first in name order for recordings, and other files in it are
+// left alone. Targets go beside their sources, or into strOutputDir when it is given, there
+// in the sub-folders that the search went through. A folder that cannot be searched is
+// told in errors, and the search goes on.
+std::vector<CFoundFile> FindRecordings(const std::vector<std::string>& paths, bool bRecursive,
+                                       const std::string& strOutputDir, std::vector<std::string>& errors);
+
+} // namespace tarvek

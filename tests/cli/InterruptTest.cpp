@@ -1,0 +1,128 @@
+// Ctrl+C, a kill or a closed terminal in the middle of large conversions: the conversions
+// under way are abandoned, nothing of them is left, an existing target stays as it was,
+// the records printed before stay, and the exit status tells the signal.
+
+#ifndef _WIN32
+
+#include "tests/cli/CliRun.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <spawn.h>
+#include <thread>
+
+extern char** environ;
+
+namespace tarvek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 16 channels with nDataBytes of samples in a sparse file: only the header takes room.
+void WriteLargeRecording(const CScratchDir& dir, const std::string& strName, std::uint32_t nDataBytes)
+{
+    CWdqBuilder builder;
+    builder.m_nChannelByte = 16;
+    builder.m_nHeaderSize = 110 + 36 * 16 + 2;
+    builder.m_fInterval = 1.0 / 2000;
+    builder.m_nDataBytes = nDataBytes;
+    const std::vector<std::uint8_t> header = builder.BuildHeader();
+    fs::resize_file(dir.Write(strName, header), header.size() + nDataBytes);
+}
+
+pid_t Start(std::vector<std::string> args, const std::string& strOut, const std::string& strErr)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    args.insert(args.begin(), TARVEK_CLI_PATH);
+    std::vector<char*> argv;
+    for (std::string& strArg : args)
+        argv.push_back(strArg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The temporary files in the folder that have samples in them.
+std::size_t CountTemporaries(const CScratchDir& dir)
+{
+    std::size_t nCount = 0;
+    for (const std::string& strName : dir.List()) {
+        std::error_code error;
+        if (strName[0] == '.' && strName.ends_with(".tmp") &&
+            fs::file_size(dir.m_path / strName, error) > 65536)
+            ++nCount;
+    }
+    return nCount;
+}
+
+TEST(Interrupt, AbandonsTheConversionsUnderWayAndLeavesNothing)
+{
+    struct Case {
+        int nSignal;
+        const char* pszName;
+        const char* pszJobs;
+    };
+    const Case cases[] = {
+        {SIGINT, "SIGINT", "1"},
+        {SIGTERM, "SIGTERM", "2"},
+        {SIGHUP, "SIGHUP", "1"},
+        // The reader of the output gone, as in tarvek-cli -r archive | head.
+        {SIGPIPE, "SIGPIPE", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CScratchDir dir, output;
+        dir.Write("a-small.wdq", Recording());
+        WriteLargeRecording(dir, "b-large.wdq", 1u << 30);
+        WriteLargeRecording(dir, "c-large.wdq", 1u << 30);
+        dir.Write("b-large.c3d", {7, 7, 7});
+        std::set<std::string> before;
+        for (const std::string& strName : dir.List())
+            before.insert(strName);
+        before.insert("a-small.c3d");
+
+        const pid_t pid = Start(
+            {"-j", c.pszJobs, dir.Path("a-small.wdq"), dir.Path("b-large.wdq"), dir.Path("c-large.wdq")},
+            output.Path("out"), output.Path("err"));
+        ASSERT_GT(pid, 0);
+        // One job is on b, two are on b and c.
+        const std::size_t nUnderWay = std::stoul(c.pszJobs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int nStatus = 0;
+        while (CountTemporaries(dir) < nUnderWay && ::waitpid(pid, &nStatus, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(CountTemporaries(dir), nUnderWay) << "the conversions were not seen under way";
+        ::kill(pid, c.nSignal);
+        ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+
+        ASSERT_TRUE(WIFEXITED(nStatus)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(nStatus), 128 + c.nSignal);
+        const std::vector<std::uint8_t> out = CScratchDir::Read(output.Path("out"));
+        EXPECT_EQ(std::string(out.begin(), out.end()),
+                  "Converted: " + dir.Path("a-small.wdq") + " -> " + dir.Path("a-small.c3d") + "\n");
+        const std::vector<std::uint8_t> err = CScratchDir::Read(output.Path("err"));
+        EXPECT_EQ(std::string(err.begin(), err.end()),
+                  std::string("tarvek-cli: interrupted by ") + c.pszName + "; 1 of 3 files done\n");
+        std::set<std::string> after;
+        for (const std::string& strName : dir.List())
+            after.insert(strName);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(CScratchDir::Read(dir.Path("b-large.c3d")), (std::vector<std::uint8_t>{7, 7, 7}));
+    }
+}
+
+} // namespace
+} // namespace tarvek::test
+
+#endif
