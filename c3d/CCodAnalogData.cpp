@@ -1,9 +1,14 @@
 #include "engine/CCod.h"
 #include "wdq/CSampleCalibrator.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tarvek {
+
+namespace {
+constexpr std::size_t kCalibratedPieceWords = kCalibratedPieceBytes / 4;
+} // namespace
 
 // A frame lists every channel for its first instant, then every channel for the next:
 // exactly the order of the WDQ sample words. So the data section is the source's words,
@@ -18,7 +23,7 @@ void CCod::WriteAnalogData(COutStream& target)
         calibrator.emplace(m_channelInfo, m_bHiRes);
     // Writes that end on chunk boundaries of the target fill whole pages of the system's
     // cache, which copies them measurably faster than pages begun by halves.
-    const std::uint64_t nOutChunk = m_bCalibrated ? m_valueBuffer.size() : m_sampleBuffer.size();
+    const std::uint64_t nOutChunk = nValueBytes / 2 * m_sampleBuffer.size();
 
     std::uint64_t nDone = 0;
     std::uint64_t nPosition = 512 * static_cast<std::uint64_t>(m_nDataStart - 1);
@@ -36,8 +41,13 @@ void CCod::WriteAnalogData(COutStream& target)
         if (m_srcFile->ReadZeroFilled(m_sampleBuffer.data(), nIn) != nIn)
             throw CFileException(CFileException::EKind::Read, "The file became shorter while it was read");
         if (calibrator) {
-            calibrator->Convert(m_sampleBuffer.data(), nIn / 2, nDone / nValueBytes, m_valueBuffer.data());
-            target.WriteBytes(m_valueBuffer.data(), static_cast<std::size_t>(nOut));
+            // A whole chunk of values would have left the cache before its write.
+            for (std::size_t nWord = 0; nWord < nIn / 2; nWord += kCalibratedPieceWords) {
+                const std::size_t nWords = std::min(kCalibratedPieceWords, nIn / 2 - nWord);
+                calibrator->Convert(m_sampleBuffer.data() + 2 * nWord, nWords, nDone / nValueBytes + nWord,
+                                    m_valueBuffer.data());
+                target.WriteBytes(m_valueBuffer.data(), 4 * nWords);
+            }
         } else {
             DecodeSampleWords(m_sampleBuffer.data(), nIn / 2);
             target.WriteBytes(m_sampleBuffer.data(), nIn);

@@ -138,7 +138,7 @@ bool CCod::AllocateSampleBuffer()
         // Every chunk is read into them before it is written out.
         m_sampleBuffer.resize(kSampleChunkBytes);
         if (m_bCalibrated)
-            m_valueBuffer.resize(2 * kSampleChunkBytes);
+            m_valueBuffer.resize(kCalibratedPieceBytes);
     } catch (const std::bad_alloc&) {
         return Fail(kMsgNoMemory, EMessageIcon::Information);
     }

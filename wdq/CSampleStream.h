@@ -10,6 +10,9 @@ namespace tarvek {
 // from 256 KiB to 4 MiB the times were equal within the noise, and 8 MiB, beyond the
 // processor's second-level cache, was slower again.
 inline constexpr std::size_t kSampleChunkBytes = 1 << 20;
+// Calibrated values are written a piece of this many bytes at a time: small enough to be
+// still in the processor's cache when the system copies them out.
+inline constexpr std::size_t kCalibratedPieceBytes = 128 * 1024;
 
 // A WDQ sample word is a 16-bit two's-complement value whose two low bits are not data:
 // the sample is the word shifted right by 2 with its sign kept (-8192 to 8191).
