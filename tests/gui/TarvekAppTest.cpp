@@ -337,8 +337,9 @@ private slots:
         const bool bOpened = run.App().OpenDocumentFile(QStringLiteral("sub/../a.wdq"));
         QDir::setCurrent(strOld);
         QVERIFY(bOpened);
-        QCOMPARE(run.Records(), QStringList{CTestRun::Converted(QDir::cleanPath(run.Path("a.wdq")))});
-        QCOMPARE(run.App().GetDocument().GetPathName(), QDir::cleanPath(run.Path("a.wdq")));
+        const QString strFull = QDir::toNativeSeparators(QDir::cleanPath(run.Path("a.wdq")));
+        QCOMPARE(run.Records(), QStringList{CTestRun::Converted(strFull)});
+        QCOMPARE(run.App().GetDocument().GetPathName(), strFull);
     }
 
     void aDesktopRequestToOpenAFileConvertsIt()
@@ -377,7 +378,12 @@ private slots:
         QCOMPARE(pSettings->organizationName(), QStringLiteral("Brenic"));
         QCOMPARE(pSettings->applicationName(), QStringLiteral("Tarvek"));
         QCOMPARE(pSettings->scope(), QSettings::UserScope);
+#ifdef Q_OS_WIN
+        // The registry, which no test path reaches: tests/windows/WindowsSettingsTest.cpp.
+        QCOMPARE(pSettings->fileName(), QStringLiteral("\\HKEY_CURRENT_USER\\Software\\Brenic\\Tarvek"));
+#else
         QVERIFY(pSettings->fileName().startsWith(QString::fromStdString(m_scratch.Path(""))));
+#endif
     }
 
 private:
