@@ -14,6 +14,10 @@ macro(tarvek_provide_gtest method package)
     # GoogleTest has its own warning flags; ours, with -Werror, are for our code.
     set_property(TARGET gtest gtest_main PROPERTY COMPILE_OPTIONS "")
     set(GTest_FOUND TRUE)
+  elseif(NOT "${package}" STREQUAL "GTest")
+    # Anything else is find_package's own. A package found before in an enclosing scope
+    # (Qt6 with other components) would otherwise pass for one found here, unsearched.
+    unset(${package}_FOUND)
   endif()
 endmacro()
 

@@ -27,3 +27,23 @@ if(NOT EXISTS "${TARVEK_WINEPREFIX}/system.reg")
     message(FATAL_ERROR "Could not create the Wine prefix; see ${TARVEK_WINEPREFIX}.log")
   endif()
 endif()
+
+# Wine keeps the QT_ variables of the Linux side from its programs, so the Qt programs get
+# theirs from the prefix: the offscreen platform (a run that shows a window names its
+# platform), and messages (Qt Test's results too) on stderr rather than to the debugger of
+# a program without a console.
+if(NOT EXISTS "${TARVEK_WINEPREFIX}/tarvek-qt-environment")
+  foreach(strSetting QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1)
+    string(REPLACE "=" ";" setting "${strSetting}")
+    list(GET setting 0 strName)
+    list(GET setting 1 strValue)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${TARVEK_WINE_ENV} ${TARVEK_WINE} reg add HKCU\\Environment
+                            /v ${strName} /d ${strValue} /f
+                    OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE nResult)
+    if(NOT nResult EQUAL 0)
+      message(FATAL_ERROR "Could not set ${strName} in the Wine prefix")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${TARVEK_WINE_ENV} ${TARVEK_WINESERVER} -w)
+  file(TOUCH "${TARVEK_WINEPREFIX}/tarvek-qt-environment")
+endif()

@@ -1,4 +1,5 @@
 #include "engine/CFileSystem.h"
+#include "engine/LongPath.h"
 
 #include <algorithm>
 #include <random>
@@ -26,6 +27,24 @@ std::wstring Wide(const std::string& str)
     std::wstring wstr(static_cast<std::size_t>(nWide), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, str.data(), nSize, wstr.data(), nWide);
     return wstr;
+}
+
+Win32PathObserver g_pathObserver = nullptr;
+
+// Every path the layer hands Windows comes from here: wide, and in the \\?\ form when long.
+std::wstring CallPath(const char* pszCall, const std::string& strPath)
+{
+    std::wstring strCurrentDir(MAX_PATH, L'\0');
+    DWORD nLength = ::GetCurrentDirectoryW(static_cast<DWORD>(strCurrentDir.size()), strCurrentDir.data());
+    if (nLength > strCurrentDir.size()) {
+        strCurrentDir.resize(nLength);
+        nLength = ::GetCurrentDirectoryW(nLength, strCurrentDir.data());
+    }
+    strCurrentDir.resize(nLength < strCurrentDir.size() ? nLength : 0);
+    std::wstring strCall = MakeLongPath(Wide(strPath), strCurrentDir);
+    if (g_pathObserver)
+        g_pathObserver(pszCall, strCall);
+    return strCall;
 }
 
 std::string Utf8(const wchar_t* pwsz, std::size_t nLength)
@@ -174,7 +193,8 @@ class CWin32FileSystem : public CFileSystem {
 public:
     bool Exists(const std::string& strPath) override
     {
-        return ::GetFileAttributesW(Wide(strPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+        return ::GetFileAttributesW(CallPath("GetFileAttributesW", strPath).c_str()) !=
+               INVALID_FILE_ATTRIBUTES;
     }
 
     std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
@@ -183,8 +203,9 @@ public:
             return nullptr;
         // Without backup semantics a directory does not open; the logger may still have
         // the recording open, so every kind of sharing is granted.
-        CHandle file(::CreateFileW(Wide(strPath).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        CHandle file(::CreateFileW(CallPath("CreateFileW", strPath).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                   nullptr));
         if (!file.IsOpen() || !IsRegularFile(file.Get()))
             return nullptr;
         return std::make_unique<CWin32File>(file.Release(), CFileException::EKind::Read);
@@ -203,13 +224,12 @@ public:
         // An existing target must itself be writable and replaceable: not read-only (asked for
         // itself, since Wine run by root would open such a file for writing all the same), and
         // not held open by a program that denies others writing or deleting it.
-        const std::wstring wstrTarget = Wide(strTarget);
-        const DWORD nAttributes = ::GetFileAttributesW(wstrTarget.c_str());
+        const DWORD nAttributes = ::GetFileAttributesW(CallPath("GetFileAttributesW", strTarget).c_str());
         if (nAttributes != INVALID_FILE_ATTRIBUTES) {
             if (nAttributes & FILE_ATTRIBUTE_READONLY)
                 return nullptr;
-            CHandle target(::CreateFileW(wstrTarget.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            CHandle target(::CreateFileW(CallPath("CreateFileW", strTarget).c_str(), GENERIC_WRITE | DELETE,
+                                         kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!target.IsOpen() || !IsRegularFile(target.Get()))
                 return nullptr;
         }
@@ -219,8 +239,8 @@ public:
         std::random_device random;
         for (int nTry = 0; nTry < 100; ++nTry) {
             const std::string strCandidate = strStem + std::to_string(random()) + ".tmp";
-            const HANDLE hFile = ::CreateFileW(Wide(strCandidate).c_str(), GENERIC_WRITE, 0, nullptr,
-                                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const HANDLE hFile = ::CreateFileW(CallPath("CreateFileW", strCandidate).c_str(), GENERIC_WRITE,
+                                               0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (hFile != INVALID_HANDLE_VALUE) {
                 strTempPath = strCandidate;
                 return std::make_unique<CWin32File>(hFile, CFileException::EKind::Write);
@@ -234,24 +254,34 @@ public:
 
     void Replace(const std::string& strTempPath, const std::string& strTarget) override
     {
-        if (!::MoveFileExW(Wide(strTempPath).c_str(), Wide(strTarget).c_str(),
+        const std::wstring strFrom = CallPath("MoveFileExW", strTempPath);
+        const std::wstring strTo = CallPath("MoveFileExW", strTarget);
+        if (!::MoveFileExW(strFrom.c_str(), strTo.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             throw CFileException(CFileException::EKind::Write, Reason(::GetLastError()));
     }
 
-    void Remove(const std::string& strPath) noexcept override { ::DeleteFileW(Wide(strPath).c_str()); }
+    void Remove(const std::string& strPath) noexcept override
+    {
+        ::DeleteFileW(CallPath("DeleteFileW", strPath).c_str());
+    }
 
 private:
     static bool Identify(const std::string& strPath, BY_HANDLE_FILE_INFORMATION& info)
     {
         // No access beyond attributes, so that even a file open without sharing answers.
-        CHandle file(::CreateFileW(Wide(strPath).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        CHandle file(::CreateFileW(CallPath("CreateFileW", strPath).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         return file.IsOpen() && ::GetFileInformationByHandle(file.Get(), &info);
     }
 };
 
 } // namespace
+
+void SetWin32PathObserver(Win32PathObserver observer)
+{
+    g_pathObserver = observer;
+}
 
 CFileSystem& GetDiskFileSystem()
 {

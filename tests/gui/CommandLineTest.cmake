@@ -1,10 +1,11 @@
 # tarvek FILE as a user runs it, on the offscreen platform: it writes the same target as
-# tarvek-cli and ends without a window. Settings go to a scratch home.
+# tarvek-cli and ends without a window. Settings go to a scratch home (on Linux). EMULATOR
+# runs the programs of a cross build.
 
 function(run_tarvek out_rc out_stdout)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen HOME=${WORK}/home
-            XDG_CONFIG_HOME=${WORK}/home/config XDG_RUNTIME_DIR=${WORK}/runtime ${TARVEK} ${ARGN}
+            XDG_CONFIG_HOME=${WORK}/home/config XDG_RUNTIME_DIR=${WORK}/runtime ${EMULATOR} ${TARVEK} ${ARGN}
     WORKING_DIRECTORY ${WORK}
     RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr
     TIMEOUT 30)
@@ -22,7 +23,7 @@ run_tarvek(rc stdout by-gui.wdq)
 if(NOT rc STREQUAL "0")
   message(FATAL_ERROR "tarvek by-gui.wdq ended with ${rc}")
 endif()
-execute_process(COMMAND ${CLI} by-cli.wdq WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_QUIET)
+execute_process(COMMAND ${EMULATOR} ${CLI} by-cli.wdq WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc STREQUAL "0")
   message(FATAL_ERROR "tarvek-cli by-cli.wdq ended with ${rc}")
 endif()

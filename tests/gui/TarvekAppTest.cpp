@@ -350,8 +350,9 @@ private slots:
         run.App().OpenDocumentFiles({QStringLiteral("sub/../a.wdq")});
         QDir::setCurrent(strOld);
         QVERIFY(run.WaitUntilIdle());
-        QCOMPARE(run.Records(), QStringList{CTestRun::Converted(QDir::cleanPath(run.Path("a.wdq")))});
-        QCOMPARE(run.App().GetDocument().GetPathName(), QDir::cleanPath(run.Path("a.wdq")));
+        const QString strFull = QDir::toNativeSeparators(QDir::cleanPath(run.Path("a.wdq")));
+        QCOMPARE(run.Records(), QStringList{CTestRun::Converted(strFull)});
+        QCOMPARE(run.App().GetDocument().GetPathName(), strFull);
     }
 
     void aDesktopRequestToOpenAFileConvertsIt()
@@ -515,7 +516,12 @@ private slots:
         QCOMPARE(pSettings->organizationName(), QStringLiteral("Brenic"));
         QCOMPARE(pSettings->applicationName(), QStringLiteral("Tarvek"));
         QCOMPARE(pSettings->scope(), QSettings::UserScope);
+#ifdef Q_OS_WIN
+        // The registry, which no test path reaches: tests/windows/WindowsSettingsTest.cpp.
+        QCOMPARE(pSettings->fileName(), QStringLiteral("\\HKEY_CURRENT_USER\\Software\\Brenic\\Tarvek"));
+#else
         QVERIFY(pSettings->fileName().startsWith(QString::fromStdString(m_scratch.Path(""))));
+#endif
     }
 
 private:

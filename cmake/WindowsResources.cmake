@@ -1,0 +1,27 @@
+# tarvek_add_windows_resources(TARGET DESCRIPTION [ICON file.ico]): gives a Windows program
+# its version resource and its manifest (res/windows), and its icon when named. The icon is
+# IDI_ICON1, which Qt also takes as the icon of the program's windows. Nothing elsewhere.
+function(tarvek_add_windows_resources target description)
+  if(NOT WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "ICON" "")
+  set(TARVEK_RC_NAME ${target})
+  set(TARVEK_RC_FILE ${target}.exe)
+  set(TARVEK_RC_DESCRIPTION "${description}")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources)
+  set(TARVEK_RC_MANIFEST ${dir}/${target}.manifest)
+  if(arg_ICON)
+    set(TARVEK_RC_ICON "IDI_ICON1 ICON \"${arg_ICON}\"")
+  else()
+    set(TARVEK_RC_ICON "")
+  endif()
+  if(NOT PROJECT_VERSION_TWEAK)
+    set(PROJECT_VERSION_TWEAK 0)
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/res/windows/tarvek.manifest.in ${TARVEK_RC_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/res/windows/tarvek.rc.in ${dir}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${dir}/${target}.rc)
+  # windres does not see the manifest and icon as dependencies by itself.
+  set_property(SOURCE ${dir}/${target}.rc APPEND PROPERTY OBJECT_DEPENDS ${TARVEK_RC_MANIFEST} ${arg_ICON})
+endfunction()
