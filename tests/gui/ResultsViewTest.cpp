@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -223,7 +224,11 @@ private slots:
         trigger("openContainingFolder");
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
-        QCOMPARE(catcher.m_urls, (QList<QUrl>{QUrl::fromLocalFile("/d/out"), QUrl::fromLocalFile("/d/in")}));
+        // The folders as the system names them (on Windows with the current drive).
+        const auto folder = [](const char* pszPath) {
+            return QUrl::fromLocalFile(QFileInfo(QString::fromUtf8(pszPath)).absolutePath());
+        };
+        QCOMPARE(catcher.m_urls, (QList<QUrl>{folder("/d/out/a.c3d"), folder("/d/in/a.wdq")}));
         QCOMPARE(again.size(), 1);
         QCOMPARE(again[0].at(0).toString(), QStringLiteral("/d/in/a.wdq"));
     }

@@ -437,7 +437,8 @@ private slots:
         trigger("optionsCalibrated");
         run.App().OpenDocumentFiles({strA});
         QVERIFY(run.WaitUntilIdle());
-        QCOMPARE(run.Rows(), QStringList{CTestRun::Row(strA, run.Path("out/a.c3d"), kResultConverted)});
+        QCOMPARE(run.Rows(), QStringList{CTestRun::Row(strA, QDir::toNativeSeparators(run.Path("out/a.c3d")),
+                                                       kResultConverted)});
         QVERIFY(std::filesystem::exists(run.m_dir.Path("out/a.c3d")));
         QVERIFY(!std::filesystem::exists(run.m_dir.Path("a.c3d")));
 
@@ -468,8 +469,9 @@ private slots:
     {
         CTestRun run;
         std::filesystem::create_directories(run.m_dir.Path("session/sub"));
-        const QString strT2 = run.Write("session/trial2.WDH"), strT10 = run.Write("session/trial10.wdq"),
-                      strSub = run.Write("session/sub/trial1.whc");
+        const QString strT2 = QDir::toNativeSeparators(run.Write("session/trial2.WDH")),
+                      strT10 = QDir::toNativeSeparators(run.Write("session/trial10.wdq")),
+                      strSub = QDir::toNativeSeparators(run.Write("session/sub/trial1.whc"));
         run.Write("session/notes.txt", {1});
         const QString strLoose = run.Write("loose.wdq");
         QVERIFY(run.App().InitInstance({}));

@@ -3,11 +3,13 @@
 // real program (tarvek FILE) in between.
 
 #include "tests/gui/GuiTestSupport.h"
+#include "ui/CConversionQueue.h"
 
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <windows.h>
@@ -79,7 +81,9 @@ private slots:
             QVERIFY(run.m_app.InitInstance({}));
             QVERIFY(run.m_app.GetRecentFiles().Paths().isEmpty());
             run.m_chooser.m_answers.push_back(QStringList{strChosen});
+            QSignalSpy finished(&run.m_app.GetQueue(), &CConversionQueue::RunFinished);
             run.m_app.GetMainWnd()->findChild<QAction*>(QStringLiteral("fileOpen"))->trigger();
+            QVERIFY(finished.count() > 0 || finished.wait(60000));
             QCOMPARE(run.m_chooser.m_nCalls, 1);
             QVERIFY(run.m_sink.m_messages.empty());
             QCOMPARE(run.m_app.ExitInstance(), 0);
@@ -103,7 +107,8 @@ private slots:
         CRegistryRun restarted;
         QVERIFY(restarted.m_app.InitInstance({}));
         QMenu* pFileMenu = restarted.m_app.GetMainWnd()->menuBar()->actions().constFirst()->menu();
-        QCOMPARE(MenuTexts(*pFileMenu), (QStringList{"&Open...", "-", "&1 " + strChosen, "-", "E&xit"}));
+        QCOMPARE(MenuTexts(*pFileMenu),
+                 (QStringList{"&Open...", "&Cancel", "-", "&1 " + strChosen, "-", "E&xit"}));
     }
 };
 
