@@ -76,8 +76,13 @@ int main(int argc, char* argv[])
     // Once the pane shows the file, a moment for the window manager to draw the frame.
     QObject::connect(pFrame->GetActiveView()->ChannelPane(), &CChannelPane::FileShown, pFrame, [&] {
         QTimer::singleShot(300, pFrame, [&] {
+            // Under X the screen holds the window manager's frame too; Windows's screen, as
+            // Wine gives it, may read back black, so there Qt draws the window itself.
             const QRect rc = pFrame->frameGeometry();
-            const QPixmap picture = pFrame->screen()->grabWindow(0, rc.x(), rc.y(), rc.width(), rc.height());
+            const QPixmap picture =
+                QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? pFrame->screen()->grabWindow(0, rc.x(), rc.y(), rc.width(), rc.height())
+                    : pFrame->grab();
             nExit = picture.save(arguments[1]) ? 0 : 1;
             QApplication::quit();
         });
