@@ -1,5 +1,7 @@
 #include "cli/FindRecordings.h"
 
+#include "engine/RecordingName.h"
+
 #include "cli/Files.h"
 #include "engine/CConversionJob.h"
 
@@ -59,17 +61,6 @@ private:
 };
 
 } // namespace
-
-bool IsRecordingName(const std::string& strName)
-{
-    const std::size_t nDot = strName.rfind('.');
-    if (nDot == std::string::npos)
-        return false;
-    std::string strExtension = strName.substr(nDot + 1);
-    for (char& c : strExtension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return strExtension == "wdq" || strExtension == "wdh" || strExtension == "whc";
-}
 
 std::vector<CFoundFile> FindRecordings(const std::vector<std::string>& paths, bool bRecursive,
                                        const std::string& strOutputDir, std::vector<std::string>& errors)

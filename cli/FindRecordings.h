@@ -11,10 +11,6 @@ struct CFoundFile {
     std::string m_strTarget;
 };
 
-// True for the names the recording software gives its files: .wdq, .wdh and .whc in any
-// letter case (all three hold the same format).
-bool IsRecordingName(const std::string& strName);
-
 // The files of a run, in order. Each path stands for itself, except that with bRecursive a
 // folder is searched depth first in name order for recordings, and other files in it are
 // left alone. Targets go beside their sources, or into strOutputDir when it is given, there

@@ -1,5 +1,7 @@
 #include "ui/RecordingFiles.h"
 
+#include "engine/RecordingName.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -45,10 +47,7 @@ bool NaturalLess(const QString& strFirst, const QString& strSecond)
 
 bool IsRecordingName(const QString& strPath)
 {
-    const QString strSuffix = QFileInfo(strPath).suffix();
-    return strSuffix.compare(QLatin1String("wdq"), Qt::CaseInsensitive) == 0 ||
-           strSuffix.compare(QLatin1String("wdh"), Qt::CaseInsensitive) == 0 ||
-           strSuffix.compare(QLatin1String("whc"), Qt::CaseInsensitive) == 0;
+    return tarvek::IsRecordingName(QFileInfo(strPath).fileName().toStdString());
 }
 
 QStringList ExpandRecordings(const QStringList& paths)
