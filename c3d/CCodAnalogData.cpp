@@ -27,6 +27,7 @@ void CCod::WriteAnalogData(COutStream& target)
 
     std::uint64_t nDone = 0;
     std::uint64_t nPosition = 512 * static_cast<std::uint64_t>(m_nDataStart - 1);
+    target.Reserve(nPosition + nTotal);
     target.Seek(nPosition);
     m_srcFile->Seek(m_nHeaderSize);
     for (;;) {

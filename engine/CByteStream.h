@@ -92,6 +92,7 @@ public:
         Flush();
         return m_file.GetPosition();
     }
+    void Reserve(std::uint64_t nBytes) { m_file.Reserve(nBytes); }
     void Flush()
     {
         if (!m_buffer.empty()) {

@@ -34,6 +34,9 @@ public:
     virtual std::uint64_t GetPosition() const = 0;
     virtual std::uint64_t GetLength() = 0;
     virtual void Close() = 0;
+    // Tells the file system that nBytes will be written, so that it can set the space
+    // aside in one step instead of a block at a time. Only a hint: failures are ignored.
+    virtual void Reserve(std::uint64_t /*nBytes*/) {}
 
     // Read that fills whatever the file lacks with zero bytes, so that a short file
     // yields values instead of garbage. Returns the number of bytes that really existed.
