@@ -57,9 +57,13 @@ std::size_t CountTemporaries(const CScratchDir& dir)
 {
     std::size_t nCount = 0;
     for (const std::string& strName : dir.List()) {
+        if (strName[0] != '.' || !strName.ends_with(".tmp"))
+            continue;
+        // A small file's temporary may be renamed between the listing and the size, which
+        // then comes back as the largest size there is.
         std::error_code error;
-        if (strName[0] == '.' && strName.ends_with(".tmp") &&
-            fs::file_size(dir.m_path / strName, error) > 65536)
+        const std::uintmax_t nSize = fs::file_size(dir.m_path / strName, error);
+        if (!error && nSize > 65536)
             ++nCount;
     }
     return nCount;

@@ -126,8 +126,10 @@ TEST(WindowsCli, CtrlCAbandonsTheConversionAndLeavesNothing)
     ASSERT_TRUE(hProcess);
     const auto IsUnderWay = [&] {
         for (const std::string& strName : dir.List()) {
+            // A size that cannot be had comes back as the largest there is.
             std::error_code error;
-            if (strName[0] == '.' && std::filesystem::file_size(dir.m_path / strName, error) > 65536)
+            const std::uintmax_t nSize = std::filesystem::file_size(dir.m_path / strName, error);
+            if (strName[0] == '.' && !error && nSize > 65536)
                 return true;
         }
         return false;
