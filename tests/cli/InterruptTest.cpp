@@ -5,6 +5,7 @@
 #ifndef _WIN32
 
 #include "tests/cli/CliRun.h"
+#include "tests/support/SparseRecording.h"
 
 #include <chrono>
 #include <csignal>
@@ -21,18 +22,6 @@ namespace tarvek::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// 16 channels with nDataBytes of samples in a sparse file: only the header takes room.
-void WriteLargeRecording(const CScratchDir& dir, const std::string& strName, std::uint32_t nDataBytes)
-{
-    CWdqBuilder builder;
-    builder.m_nChannelByte = 16;
-    builder.m_nHeaderSize = 110 + 36 * 16 + 2;
-    builder.m_fInterval = 1.0 / 2000;
-    builder.m_nDataBytes = nDataBytes;
-    const std::vector<std::uint8_t> header = builder.BuildHeader();
-    fs::resize_file(dir.Write(strName, header), header.size() + nDataBytes);
-}
 
 pid_t Start(std::vector<std::string> args, const std::string& strOut, const std::string& strErr)
 {
@@ -87,8 +76,8 @@ TEST(Interrupt, AbandonsTheConversionsUnderWayAndLeavesNothing)
         SCOPED_TRACE(c.pszName);
         CScratchDir dir, output;
         dir.Write("a-small.wdq", Recording());
-        WriteLargeRecording(dir, "b-large.wdq", 1u << 30);
-        WriteLargeRecording(dir, "c-large.wdq", 1u << 30);
+        WriteSparseRecording(dir.Path("b-large.wdq"), 1u << 30);
+        WriteSparseRecording(dir.Path("c-large.wdq"), 1u << 30);
         dir.Write("b-large.c3d", {7, 7, 7});
         std::set<std::string> before;
         for (const std::string& strName : dir.List())

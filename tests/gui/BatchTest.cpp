@@ -2,6 +2,7 @@
 // closing during a run, and a window that keeps answering through a large recording.
 
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/support/SparseRecording.h"
 
 #include "engine/CConversionJob.h"
 #include "ui/CChannelPane.h"
@@ -86,21 +87,6 @@ struct COpenOnExit {
     ~COpenOnExit() { m_fileSystem.Open(); }
     CGatedFileSystem& m_fileSystem;
 };
-
-// 16 channels at 2000 per second with nDataBytes of samples, all in a hole of the file.
-void WriteSparseRecording(const std::string& strPath, std::uint32_t nDataBytes)
-{
-    CWdqBuilder builder;
-    builder.m_nChannelByte = 16;
-    builder.m_nHeaderSize = 110 + 36 * 16 + 2;
-    builder.m_fInterval = 1.0 / 2000;
-    builder.m_nDataBytes = nDataBytes;
-    const std::vector<std::uint8_t> header = builder.BuildHeader();
-    std::ofstream(std::filesystem::u8path(strPath), std::ios::binary)
-        .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
-    std::filesystem::resize_file(std::filesystem::u8path(strPath),
-                                 builder.m_nHeaderSize + std::uint64_t{nDataBytes});
-}
 
 // How long the calling thread has waited, ready to run, for a processor: on a machine
 // shared with other work the scheduler alone can hold a thread for longer than a stall.

@@ -1,5 +1,6 @@
 // The main window's commands as the user sees them, and the dialogs and boxes it shows.
 
+#include "tests/gui/CUrlCatcher.h"
 #include "tests/gui/GuiTestSupport.h"
 
 #include "ui/AppIcons.h"
@@ -60,17 +61,6 @@ void InspectNextModal(std::function<void(QWidget*)> inspect)
 }
 
 } // namespace
-
-// Receives what the home page command asks the desktop to open.
-class CUrlCatcher : public QObject {
-    Q_OBJECT
-
-public slots:
-    void Open(const QUrl& url) { m_urls.append(url); }
-
-public:
-    QList<QUrl> m_urls;
-};
 
 class MainFrameTest : public QObject {
     Q_OBJECT

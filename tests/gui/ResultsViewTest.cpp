@@ -1,5 +1,7 @@
 // The results list: its columns, its rows, what each row explains, and its context menu.
 
+#include "tests/gui/CUrlCatcher.h"
+
 #include "engine/CConversionJob.h"
 #include "engine/ConversionRecord.h"
 #include "ui/CResultsList.h"
@@ -51,17 +53,6 @@ struct CViewFixture {
 };
 
 } // namespace
-
-// Receives what the list asks the desktop to open.
-class CUrlCatcher : public QObject {
-    Q_OBJECT
-
-public slots:
-    void Open(const QUrl& url) { m_urls.append(url); }
-
-public:
-    QList<QUrl> m_urls;
-};
 
 class ResultsViewTest : public QObject {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include "tests/support/CScratchDir.h"
 #include "tests/support/CWdqBuilder.h"
+#include "tests/support/SparseRecording.h"
 
 #include <chrono>
 #include <filesystem>
@@ -111,14 +112,7 @@ bool SendConsoleEvent(HANDLE hProcess, DWORD nEvent)
 TEST(WindowsCli, CtrlCAbandonsTheConversionAndLeavesNothing)
 {
     CScratchDir dir, output;
-    // 1 GiB of samples in a sparse file: only the header takes room.
-    CWdqBuilder builder;
-    builder.m_nChannelByte = 16;
-    builder.m_nHeaderSize = 110 + 36 * 16 + 2;
-    builder.m_nDataBytes = 1u << 30;
-    const std::vector<std::uint8_t> header = builder.BuildHeader();
-    std::filesystem::resize_file(std::filesystem::u8path(dir.Write("large.wdq", header)),
-                                 header.size() + (1u << 30));
+    WriteSparseRecording(dir.Path("large.wdq"), 1u << 30);
     dir.Write("large.c3d", {7, 7, 7});
 
     const HANDLE hProcess =
