@@ -465,6 +465,39 @@ struct CResults {
     double PeakRss() const { return *std::max_element(m_rss.begin(), m_rss.end()); }
 };
 
+// Times the conversion and the copy options.m_nRuns + 1 times and prints a row for each
+// run. Run 0 checks the output and warms up what the first run alone would pay for (the
+// page cache and the memory behind it); it is not counted. Alternating the order keeps a
+// slow spell of the machine off one side only.
+CResults TimeInTurns(const COptions& options, const std::function<CTiming(int nRun)>& convert,
+                     const std::function<CTiming()>& copy,
+                     const std::function<void(int nRun, const CTiming& conversion, const CTiming& copy,
+                                              double fRss)>& printRow)
+{
+    CResults results;
+    for (int nRun = 0; nRun <= options.m_nRuns; ++nRun) {
+        CTiming conversion, copied;
+        for (int nStep = 0; nStep < 2; ++nStep) {
+            if ((nStep == 0) == (nRun % 2 == 0))
+                conversion = convert(nRun);
+            else
+                copied = copy();
+        }
+        results.Add(nRun, conversion, copied);
+        printRow(nRun, conversion, copied, results.m_rss.back());
+        std::printf("%s\n", nRun == 0 ? "  (warm-up, not counted)" : "");
+        std::fflush(stdout);
+    }
+    return results;
+}
+
+void PrintRatio(const CResults& results, double fGoal)
+{
+    const double fRatio = Median(results.m_ratios);
+    std::printf("time of conversion / time of copy: %.2f (median; spread %s), goal at most %g: %s\n", fRatio,
+                Spread(results.m_ratios, "%.2f-%.2f").c_str(), fGoal, fRatio <= fGoal ? "met" : "missed");
+}
+
 void PrintPreamble(const COptions& options)
 {
     std::printf("page cache: %s; output flushed to disk within the time: %s\n",
@@ -498,59 +531,53 @@ int RunSingle(const COptions& options)
                 static_cast<unsigned long long>(nSourceBytes));
     PrintPreamble(options);
 
-    CResults results;
     std::printf("run  convert s  (cpu s)  MiB/s   copy s  (cpu s)  MiB/s   ratio  peak RSS MiB\n");
-    // Run 0 checks the target and warms up what the first run alone would pay for: the
-    // page cache and the memory behind it.
-    for (int nRun = 0; nRun <= options.m_nRuns; ++nRun) {
-        CTiming conversion, copy;
-        // Alternating the order keeps a slow spell of the machine off one side only.
-        for (int nStep = 0; nStep < 2; ++nStep) {
-            const bool bConvert = (nStep == 0) == (nRun % 2 == 0);
-            if (options.m_bCold)
-                CFd(bConvert ? strSource : strCopySource, O_RDONLY).DropFromCache();
-            if (bConvert) {
-                conversion = RunChild(CliCommand(options, {strSource}), [&] {
-                    if (options.m_bSync)
-                        CFd(strTarget, O_RDONLY).Sync();
-                });
-                if (nRun == 0 && options.m_bCalibrated) {
-                    nCopyBytes = FileSize(strTarget);
-                    WriteFiller(strFiller, nCopyBytes);
-                    strCopySource = strFiller;
-                    std::printf(
-                        "     target: %llu bytes (calibrated; its values are not checked); the copy is "
+    const auto Convert = [&](int nRun) {
+        if (options.m_bCold)
+            CFd(strSource, O_RDONLY).DropFromCache();
+        const CTiming conversion = RunChild(CliCommand(options, {strSource}), [&] {
+            if (options.m_bSync)
+                CFd(strTarget, O_RDONLY).Sync();
+        });
+        if (nRun == 0 && options.m_bCalibrated) {
+            nCopyBytes = FileSize(strTarget);
+            WriteFiller(strFiller, nCopyBytes);
+            strCopySource = strFiller;
+            std::printf("     target: %llu bytes (calibrated; its values are not checked); the copy is "
                         "of a file of that size\n",
                         static_cast<unsigned long long>(nCopyBytes));
-                } else if (nRun == 0) {
-                    const std::uint32_t nDataStart = VerifyTarget(strTarget, layout);
-                    std::printf("     target: %u frames of %u samples per channel, V = %u; %llu bytes = "
-                                "512 x (%u - 1) + 2 x %u x %u; every value checked\n",
-                                layout.m_nFrames, layout.m_nSamplesPerFrame, layout.m_nValuesPerFrame,
-                                static_cast<unsigned long long>(FileSize(strTarget)), nDataStart,
-                                layout.m_nValuesPerFrame, layout.m_nFrames);
-                }
-                RemoveIfThere(strTarget);
-            } else {
-                copy = Copy(strCopySource, strCopy, options.m_bSync);
-                if (FileSize(strCopy) != nCopyBytes)
-                    Fail(strCopy + ": the copy is not whole");
-                RemoveIfThere(strCopy);
-            }
+        } else if (nRun == 0) {
+            const std::uint32_t nDataStart = VerifyTarget(strTarget, layout);
+            std::printf("     target: %u frames of %u samples per channel, V = %u; %llu bytes = "
+                        "512 x (%u - 1) + 2 x %u x %u; every value checked\n",
+                        layout.m_nFrames, layout.m_nSamplesPerFrame, layout.m_nValuesPerFrame,
+                        static_cast<unsigned long long>(FileSize(strTarget)), nDataStart,
+                        layout.m_nValuesPerFrame, layout.m_nFrames);
         }
-        results.Add(nRun, conversion, copy);
-        std::printf("%-3d  %9.3f  (%5.3f)  %5.0f  %7.3f  (%5.3f)  %5.0f  %5.2f  %12.1f%s\n", nRun,
-                    conversion.m_fSeconds, conversion.m_fCpuSeconds, fSourceMiB / conversion.m_fSeconds,
-                    copy.m_fSeconds, copy.m_fCpuSeconds,
-                    static_cast<double>(nCopyBytes) / kMiB / copy.m_fSeconds,
-                    conversion.m_fSeconds / copy.m_fSeconds, results.m_rss.back(),
-                    nRun == 0 ? "  (warm-up, not counted)" : "");
-        std::fflush(stdout);
-    }
+        RemoveIfThere(strTarget);
+        return conversion;
+    };
+    const auto CopyOnce = [&] {
+        if (options.m_bCold)
+            CFd(strCopySource, O_RDONLY).DropFromCache();
+        const CTiming copy = Copy(strCopySource, strCopy, options.m_bSync);
+        if (FileSize(strCopy) != nCopyBytes)
+            Fail(strCopy + ": the copy is not whole");
+        RemoveIfThere(strCopy);
+        return copy;
+    };
+    const CResults results =
+        TimeInTurns(options, Convert, CopyOnce,
+                    [&](int nRun, const CTiming& conversion, const CTiming& copy, double fRss) {
+                        std::printf("%-3d  %9.3f  (%5.3f)  %5.0f  %7.3f  (%5.3f)  %5.0f  %5.2f  %12.1f", nRun,
+                                    conversion.m_fSeconds, conversion.m_fCpuSeconds,
+                                    fSourceMiB / conversion.m_fSeconds, copy.m_fSeconds, copy.m_fCpuSeconds,
+                                    static_cast<double>(nCopyBytes) / kMiB / copy.m_fSeconds,
+                                    conversion.m_fSeconds / copy.m_fSeconds, fRss);
+                    });
 
     const double fConvert = Median(results.m_convertSeconds);
     const double fCopy = Median(results.m_copySeconds);
-    const double fRatio = Median(results.m_ratios);
     const double fRss = results.PeakRss();
     std::printf("\nmedian of %d: conversion %.0f MiB/s (%.3f s, spread %s; cpu %.3f s), copy %.0f MiB/s "
                 "(%.3f s, spread %s; cpu %.3f s)\n",
@@ -558,8 +585,7 @@ int RunSingle(const COptions& options)
                 Spread(results.m_convertSeconds, "%.3f-%.3f").c_str(), Median(results.m_convertCpu),
                 static_cast<double>(nCopyBytes) / kMiB / fCopy, fCopy,
                 Spread(results.m_copySeconds, "%.3f-%.3f").c_str(), Median(results.m_copyCpu));
-    std::printf("time of conversion / time of copy: %.2f (median; spread %s), goal at most 1.25: %s\n",
-                fRatio, Spread(results.m_ratios, "%.2f-%.2f").c_str(), fRatio <= 1.25 ? "met" : "missed");
+    PrintRatio(results, 1.25);
     std::printf(
         "peak resident memory of the conversion: %.1f MiB (highest of all runs), goal at most 32: %s\n", fRss,
         fRss <= 32 ? "met" : "missed");
@@ -604,75 +630,69 @@ int RunBatch(const COptions& options)
         for (const std::string& strFile : files)
             CFd(strFile, O_RDONLY).DropFromCache();
     };
-    CResults results;
     std::printf("run  convert s  (cpu s)  ms/file   copy s  (cpu s)  ms/file   ratio  peak RSS MiB\n");
-    for (int nRun = 0; nRun <= options.m_nRuns; ++nRun) {
-        CTiming conversion, copy;
-        for (int nStep = 0; nStep < 2; ++nStep) {
-            const bool bConvert = (nStep == 0) == (nRun % 2 == 0);
-            if (options.m_bCold)
-                DropFromCache(bConvert ? sources : copySources);
-            if (bConvert) {
-                conversion = RunChild(CliCommand(options, {"-r", "-o", strOutput, strRecordings}), [&] {
-                    if (options.m_bSync)
-                        SyncFileSystem(strOutput);
-                });
-                if (nRun == 0 && options.m_bCalibrated) {
-                    nCopyBytes = FileSize(strOutput + "/" + names.front() + ".c3d");
-                    std::filesystem::create_directories(strFillers);
-                    copySources.clear();
-                    for (const std::string& strName : names) {
-                        copySources.push_back(strFillers + "/" + strName + ".bin");
-                        WriteFiller(copySources.back(), nCopyBytes);
-                    }
-                    SyncFileSystem(strFillers);
-                    std::printf(
-                        "     targets: %llu bytes each (calibrated; their values are not checked); the "
+    const auto Convert = [&](int nRun) {
+        if (options.m_bCold)
+            DropFromCache(sources);
+        const CTiming conversion = RunChild(CliCommand(options, {"-r", "-o", strOutput, strRecordings}), [&] {
+            if (options.m_bSync)
+                SyncFileSystem(strOutput);
+        });
+        if (nRun == 0 && options.m_bCalibrated) {
+            nCopyBytes = FileSize(strOutput + "/" + names.front() + ".c3d");
+            std::filesystem::create_directories(strFillers);
+            copySources.clear();
+            for (const std::string& strName : names) {
+                copySources.push_back(strFillers + "/" + strName + ".bin");
+                WriteFiller(copySources.back(), nCopyBytes);
+            }
+            SyncFileSystem(strFillers);
+            std::printf("     targets: %llu bytes each (calibrated; their values are not checked); the "
                         "copy is of files of that size\n",
                         static_cast<unsigned long long>(nCopyBytes));
-                } else if (nRun == 0) {
-                    for (const std::string& strName : names)
-                        VerifyTarget(strOutput + "/" + strName + ".c3d", layout);
-                    std::printf("     targets: %zu, each %u frames of %u samples per channel; every value "
-                                "checked\n",
-                                nFiles, layout.m_nFrames, layout.m_nSamplesPerFrame);
-                }
-                RemoveIfThere(strOutput);
-            } else {
-                std::filesystem::create_directories(strCopies);
-                std::vector<std::string> command = {"cp"};
-                command.insert(command.end(), copySources.begin(), copySources.end());
-                command.push_back(strCopies);
-                copy = RunChild(command, [&] {
-                    if (options.m_bSync)
-                        SyncFileSystem(strCopies);
-                });
-                RemoveIfThere(strCopies);
-            }
+        } else if (nRun == 0) {
+            for (const std::string& strName : names)
+                VerifyTarget(strOutput + "/" + strName + ".c3d", layout);
+            std::printf("     targets: %zu, each %u frames of %u samples per channel; every value checked\n",
+                        nFiles, layout.m_nFrames, layout.m_nSamplesPerFrame);
         }
-        results.Add(nRun, conversion, copy);
-        const double fFiles = static_cast<double>(nFiles);
-        std::printf("%-3d  %9.3f  (%5.3f)  %7.3f  %7.3f  (%5.3f)  %7.3f  %5.2f  %12.1f%s\n", nRun,
-                    conversion.m_fSeconds, conversion.m_fCpuSeconds, 1000 * conversion.m_fSeconds / fFiles,
-                    copy.m_fSeconds, copy.m_fCpuSeconds, 1000 * copy.m_fSeconds / fFiles,
-                    conversion.m_fSeconds / copy.m_fSeconds, results.m_rss.back(),
-                    nRun == 0 ? "  (warm-up, not counted)" : "");
-        std::fflush(stdout);
-    }
+        RemoveIfThere(strOutput);
+        return conversion;
+    };
+    const auto CopyAll = [&] {
+        if (options.m_bCold)
+            DropFromCache(copySources);
+        std::filesystem::create_directories(strCopies);
+        std::vector<std::string> command = {"cp"};
+        command.insert(command.end(), copySources.begin(), copySources.end());
+        command.push_back(strCopies);
+        const CTiming copy = RunChild(command, [&] {
+            if (options.m_bSync)
+                SyncFileSystem(strCopies);
+        });
+        RemoveIfThere(strCopies);
+        return copy;
+    };
+    const double fFiles = static_cast<double>(nFiles);
+    const CResults results = TimeInTurns(
+        options, Convert, CopyAll,
+        [&](int nRun, const CTiming& conversion, const CTiming& copy, double fRss) {
+            std::printf("%-3d  %9.3f  (%5.3f)  %7.3f  %7.3f  (%5.3f)  %7.3f  %5.2f  %12.1f", nRun,
+                        conversion.m_fSeconds, conversion.m_fCpuSeconds,
+                        1000 * conversion.m_fSeconds / fFiles, copy.m_fSeconds, copy.m_fCpuSeconds,
+                        1000 * copy.m_fSeconds / fFiles, conversion.m_fSeconds / copy.m_fSeconds, fRss);
+        });
 
     const double fConvert = Median(results.m_convertSeconds);
     const double fCopy = Median(results.m_copySeconds);
-    const double fRatio = Median(results.m_ratios);
     const double fGoal = options.m_nJobs >= 2 || options.m_nJobs == 0 ? 1.0 : 1.5;
     std::printf("\nmedian of %d: conversion %.3f s (%.3f ms per file, spread %s; cpu %.3f s), copy %.3f s "
                 "(%.3f ms per file, spread %s; cpu %.3f s)\n",
-                options.m_nRuns, fConvert, 1000 * fConvert / static_cast<double>(nFiles),
+                options.m_nRuns, fConvert, 1000 * fConvert / fFiles,
                 Spread(results.m_convertSeconds, "%.3f-%.3f").c_str(), Median(results.m_convertCpu), fCopy,
-                1000 * fCopy / static_cast<double>(nFiles),
-                Spread(results.m_copySeconds, "%.3f-%.3f").c_str(), Median(results.m_copyCpu));
-    std::printf("time of conversion / time of copy: %.2f (median; spread %s), goal at most %.1f: %s\n",
-                fRatio, Spread(results.m_ratios, "%.2f-%.2f").c_str(), fGoal,
-                fRatio <= fGoal ? "met" : "missed");
+                1000 * fCopy / fFiles, Spread(results.m_copySeconds, "%.3f-%.3f").c_str(),
+                Median(results.m_copyCpu));
+    PrintRatio(results, fGoal);
     std::printf("peak resident memory of the conversion: %.1f MiB (highest of all runs)\n",
                 results.PeakRss());
     if (options.m_bKeep)
