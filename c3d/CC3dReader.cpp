@@ -25,6 +25,14 @@ bool IsPositive(double fValue)
     return std::isfinite(fValue) && fValue > 0;
 }
 
+// The strings of a parameter; none when the file lacks it.
+std::vector<std::string> FindStrings(const CC3dParameterSection& parameters, const char* pszGroup,
+                                     const char* pszName)
+{
+    const CC3dParameter* pParam = parameters.Find(pszGroup, pszName);
+    return pParam ? pParam->GetStrings() : std::vector<std::string>();
+}
+
 std::string Entry(const std::vector<std::string>& strings, std::size_t nIndex)
 {
     return nIndex < strings.size() ? strings[nIndex] : std::string();
@@ -157,18 +165,11 @@ std::string CC3dReader::ReadChannels()
     float fGenScale = 1;
     if (const CC3dParameter* pGen = m_parameters.Find("ANALOG", "GEN_SCALE"); pGen && pGen->GetCount() > 0)
         fGenScale = static_cast<float>(pGen->GetNumber(0));
-    if (const CC3dParameter* pFormat = m_parameters.Find("ANALOG", "FORMAT")) {
-        const std::vector<std::string> formats = pFormat->GetStrings();
-        m_data.m_bUnsigned = !formats.empty() && formats[0] == "UNSIGNED";
-    }
+    m_data.m_bUnsigned = Entry(FindStrings(m_parameters, "ANALOG", "FORMAT"), 0) == "UNSIGNED";
 
-    std::vector<std::string> labels, descriptions, units;
-    if (const CC3dParameter* p = m_parameters.Find("ANALOG", "LABELS"))
-        labels = p->GetStrings();
-    if (const CC3dParameter* p = m_parameters.Find("ANALOG", "DESCRIPTIONS"))
-        descriptions = p->GetStrings();
-    if (const CC3dParameter* p = m_parameters.Find("ANALOG", "UNITS"))
-        units = p->GetStrings();
+    const std::vector<std::string> labels = FindStrings(m_parameters, "ANALOG", "LABELS");
+    const std::vector<std::string> descriptions = FindStrings(m_parameters, "ANALOG", "DESCRIPTIONS");
+    const std::vector<std::string> units = FindStrings(m_parameters, "ANALOG", "UNITS");
     for (std::size_t c = 0; c < nChannels; ++c) {
         m_channels.push_back({Entry(labels, c), Entry(descriptions, c), Entry(units, c)});
         // Every number a parameter holds is a float or a 16-bit or 8-bit integer: exact as a float.
@@ -189,13 +190,9 @@ std::string CC3dReader::ReadEvents()
     const CC3dParameter* pTimes = m_parameters.Find("EVENT", "TIMES");
     if (nEvents > 0 && (!pTimes || pTimes->GetCount() < 2 * static_cast<std::size_t>(nEvents)))
         return "EVENT:TIMES holds no time for every one of the " + std::to_string(nEvents) + " events";
-    std::vector<std::string> labels, descriptions, contexts;
-    if (const CC3dParameter* p = m_parameters.Find("EVENT", "LABELS"))
-        labels = p->GetStrings();
-    if (const CC3dParameter* p = m_parameters.Find("EVENT", "DESCRIPTIONS"))
-        descriptions = p->GetStrings();
-    if (const CC3dParameter* p = m_parameters.Find("EVENT", "CONTEXTS"))
-        contexts = p->GetStrings();
+    const std::vector<std::string> labels = FindStrings(m_parameters, "EVENT", "LABELS");
+    const std::vector<std::string> descriptions = FindStrings(m_parameters, "EVENT", "DESCRIPTIONS");
+    const std::vector<std::string> contexts = FindStrings(m_parameters, "EVENT", "CONTEXTS");
     for (std::size_t i = 0; i < static_cast<std::size_t>(nEvents); ++i)
         m_events.push_back({Entry(labels, i), Entry(descriptions, i), Entry(contexts, i),
                             60 * pTimes->GetNumber(2 * i) + pTimes->GetNumber(2 * i + 1)});
