@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <winioctl.h>
 
 namespace tarvek::test {
 namespace {
