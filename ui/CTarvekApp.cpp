@@ -53,6 +53,7 @@ bool CTarvekApp::InitInstance(const QStringList& files, bool bCalibrated)
 {
     m_recentFiles.ReadList(*m_pSettings);
     m_options.Read(*m_pSettings);
+    m_bSavedCalibrated = m_options.m_bCalibrated;
     m_options.m_bCalibrated = m_options.m_bCalibrated || bCalibrated;
     qApp->installEventFilter(this);
 
@@ -157,13 +158,15 @@ void CTarvekApp::OnOutputFolder()
 
 void CTarvekApp::OnCalibrated(bool bOn)
 {
-    m_options.m_bCalibrated = bOn;
+    m_options.m_bCalibrated = m_bSavedCalibrated = bOn;
     SaveOptions();
 }
 
 void CTarvekApp::SaveOptions()
 {
-    m_options.Write(*m_pSettings);
+    CConversionOptions saved = m_options;
+    saved.m_bCalibrated = m_bSavedCalibrated;
+    saved.Write(*m_pSettings);
     if (m_pMainFrame)
         m_pMainFrame->ShowOptions(m_options);
 }

@@ -101,6 +101,8 @@ private:
     QList<CRecordNotes> m_notes;
     CRecentFileList m_recentFiles;
     CConversionOptions m_options;
+    // Calibrated values as the settings keep them: --calibrated does not change them.
+    bool m_bSavedCalibrated = false;
     // One for the program's run, shared with the worker thread.
     tarvek::CTargetClaims m_claims;
     CTarvekDoc m_doc;

@@ -462,6 +462,11 @@ private slots:
         QVERIFY(run.App().InitInstance({}, true));
         QVERIFY(run.App().GetOptions().m_bCalibrated);
         QVERIFY(run.App().GetOptions().m_strOutputFolder.isEmpty());
+        // --calibrated is for its run only, though another option is saved meanwhile.
+        trigger("optionsBeside");
+        run.Restart();
+        QVERIFY(run.App().InitInstance({}));
+        QVERIFY(!run.App().GetOptions().m_bCalibrated);
     }
 
     // Dropped folders give the recordings in them; other files are passed over.
