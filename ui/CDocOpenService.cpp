@@ -31,17 +31,6 @@ void CDocOpenService::ForgetRecentFile(const QString& strFullPath)
     m_recentFiles.Remove(static_cast<int>(m_recentFiles.Paths().indexOf(strFullPath)));
 }
 
-bool CDocOpenService::OpenRecentFile(int nIndex)
-{
-    if (nIndex < 0 || nIndex >= m_recentFiles.Paths().size())
-        return false;
-    const QString strPath = m_recentFiles.Paths()[nIndex];
-    if (OpenDocumentFile(strPath))
-        return true;
-    m_recentFiles.Remove(nIndex);
-    return false;
-}
-
 QString CDocOpenService::MakeFullPath(const QString& strPath)
 {
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(strPath).absoluteFilePath()));

@@ -16,9 +16,6 @@ public:
     // top of the recent-file list. False leaves both as they were.
     bool OpenDocumentFile(const QString& strPath);
 
-    // Opens entry nIndex of the recent-file list; an entry that fails leaves the list.
-    bool OpenRecentFile(int nIndex);
-
     // What OpenDocumentFile does when the document took the file, for a file converted
     // elsewhere; strFullPath as MakeFullPath gives it.
     void OnDocumentOpened(const QString& strFullPath);

@@ -81,11 +81,6 @@ void CTarvekView::OnUpdate()
     m_pModel->Refresh();
 }
 
-void CTarvekView::AddPane(QWidget* pPane)
-{
-    m_pSplitter->addWidget(pPane);
-}
-
 void CTarvekView::OnCurrentRowChanged()
 {
     const QModelIndex index = m_resultList->currentIndex();

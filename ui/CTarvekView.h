@@ -28,8 +28,6 @@ public:
     // Shows what changed in the records: new rows, or an emptied list.
     void OnUpdate() override;
 
-    void AddPane(QWidget* pPane);
-
     CResultsList* ResultList() const { return m_resultList; }
     QLabel* DetailsLine() const { return m_pDetails; }
     QSplitter* Splitter() const { return m_pSplitter; }
