@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <random>
@@ -18,6 +19,20 @@ namespace {
 std::string Reason(int nError)
 {
     return std::strerror(nError);
+}
+
+// Turns the case of every ASCII letter round; false when there is none.
+bool SwapCase(std::string& str)
+{
+    bool bLetters = false;
+    for (char& c : str) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalpha(u)) {
+            c = static_cast<char>(std::islower(u) ? std::toupper(u) : std::tolower(u));
+            bLetters = true;
+        }
+    }
+    return bLetters;
 }
 
 // Positional reads and writes: a seek costs no call of its own. The description of a
@@ -250,28 +265,30 @@ public:
 
     void Remove(const std::string& strPath) noexcept override { ::unlink(strPath.c_str()); }
 
-    // A folder on a case-insensitive mount (vfat, a share, ext4 with casefold) is found
-    // under its own name with the letter case of one component turned round.
+    // A folder on a case-insensitive mount (vfat, a share, ext4 with casefold) finds its
+    // entries under their names with the letter case turned round. The folder's own name
+    // would ask its parent, which at a mount point is another file system: it stands in
+    // only for a folder with no entry to ask by.
     bool IgnoresCase(const std::string& strFolder) override
     {
+        if (DIR* pDir = ::opendir(strFolder.c_str())) {
+            std::string strName;
+            while (const dirent* pEntry = ::readdir(pDir)) {
+                if (SwapCase(strName = pEntry->d_name)) {
+                    ::closedir(pDir);
+                    return IsSameFile(strFolder + "/" + pEntry->d_name, strFolder + "/" + strName);
+                }
+            }
+            ::closedir(pDir);
+        }
         std::string strSwapped = strFolder;
         std::size_t nEnd = strSwapped.find_last_not_of('/');
         while (nEnd != std::string::npos) {
             const std::size_t nStart = strSwapped.find_last_of('/', nEnd);
             const std::size_t nFirst = nStart == std::string::npos ? 0 : nStart + 1;
-            bool bLetters = false;
-            for (std::size_t i = nFirst; i <= nEnd; ++i) {
-                const auto c = static_cast<unsigned char>(strSwapped[i]);
-                if (std::isalpha(c)) {
-                    strSwapped[i] = static_cast<char>(std::islower(c) ? std::toupper(c) : std::tolower(c));
-                    bLetters = true;
-                }
-            }
-            if (bLetters) {
-                struct stat a, b;
-                return ::stat(strFolder.c_str(), &a) == 0 && ::stat(strSwapped.c_str(), &b) == 0 &&
-                       a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-            }
+            std::string strPart = strSwapped.substr(nFirst, nEnd + 1 - nFirst);
+            if (SwapCase(strPart))
+                return IsSameFile(strFolder, strSwapped.replace(nFirst, strPart.size(), strPart));
             nEnd = nStart == std::string::npos ? std::string::npos : strSwapped.find_last_not_of('/', nStart);
         }
         return false;
