@@ -43,15 +43,7 @@ std::string Entry(const std::vector<std::string>& strings, std::size_t nIndex)
 bool CC3dReader::ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nBytes)
 {
     m_file.Seek(nOffset);
-    auto* p = static_cast<std::uint8_t*>(pBuffer);
-    std::size_t nDone = 0;
-    while (nDone < nBytes) {
-        const std::size_t nGot = m_file.Read(p + nDone, nBytes - nDone);
-        if (nGot == 0)
-            return false;
-        nDone += nGot;
-    }
-    return true;
+    return m_file.ReadZeroFilled(pBuffer, nBytes) == nBytes;
 }
 
 std::string CC3dReader::Open()
