@@ -57,18 +57,14 @@ void CCod::ApplyCalibratedLayout()
         times.SetValue(2 * i, static_cast<float>(fMinutes));
         times.SetValue(2 * i + 1, static_cast<float>(fTime - 60 * fMinutes));
     }
-    CParam descriptionParam =
-        MakeStrings(kEventGroup, "DESCRIPTIONS", "Event descriptions", 1, std::move(descriptions));
-    // A width of zero would leave readers strings of no bytes to split; blanks read as empty.
-    if (descriptionParam.m_pDims[0] == 0)
-        descriptionParam.m_pDims[0] = 1;
 
     m_groups.push_back(MakeGroup("EVENT", "Event Parameters", -kEventGroup));
     m_params.push_back(
         MakeScalar(kEventGroup, "USED", "Number of events", CParam::kInt16, static_cast<float>(n)));
     m_params.push_back(MakeStrings(kEventGroup, "CONTEXTS", "Event contexts", 1, std::move(contexts)));
     m_params.push_back(MakeStrings(kEventGroup, "LABELS", "Event labels", 1, std::move(labels)));
-    m_params.push_back(std::move(descriptionParam));
+    m_params.push_back(
+        MakeStrings(kEventGroup, "DESCRIPTIONS", "Event descriptions", 1, std::move(descriptions)));
     m_params.push_back(std::move(times));
     m_params.push_back(MakeArray(kEventGroup, "ICON_IDS", "Event icons", CParam::kInt16, n, 0));
     m_params.push_back(MakeArray(kEventGroup, "GENERIC_FLAGS", "Event flags", CParam::kInt16, n, 0));

@@ -53,7 +53,9 @@ CParam MakeStrings(std::int32_t nGroupId, const char* pszName, const char* pszDe
                    std::int32_t bLocked, std::vector<std::string> strings)
 {
     CParam param = MakeParam(nGroupId, pszName, pszDescription, bLocked, CParam::kChar);
-    std::size_t nWidth = 0;
+    // Strings all empty still get a width of one: a width of zero would leave readers
+    // strings of no bytes to split, where blanks read as empty.
+    std::size_t nWidth = strings.empty() ? 0 : 1;
     for (const std::string& str : strings)
         nWidth = std::max(nWidth, str.size());
     param.m_nDims = 2;

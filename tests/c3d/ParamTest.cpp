@@ -1,4 +1,5 @@
 #include "c3d/CParam.h"
+#include "c3d/ParamMaking.h"
 #include "engine/CCod.h"
 #include "tests/support/CRecordingHost.h"
 
@@ -95,6 +96,26 @@ TEST(Param, FindParamMatchesGroupAndNameWholeIgnoringCase)
 
     CCod empty(host);
     EXPECT_EQ(empty.FindParam("Analog", "Scale"), -1);
+}
+
+// Strings are padded to the longest; all empty they still take one byte each, so that a
+// reader has something to split (event markers without comments give such a list).
+TEST(Param, StringsTakeTheLongestWidthAndNeverZero)
+{
+    struct Case {
+        std::vector<std::string> strings;
+        std::vector<std::uint8_t> dims;
+    };
+    const Case cases[] = {
+        {{"V", "degC", ""}, {4, 3}},
+        {{"", ""}, {1, 2}},
+        {{}, {0, 0}},
+        {{std::string(300, 'x')}, {255, 1}},
+    };
+    for (const Case& c : cases) {
+        const CParam param = MakeStrings(1, "UNITS", "Analog units", 0, c.strings);
+        EXPECT_EQ(param.m_pDims, c.dims) << c.strings.size();
+    }
 }
 
 } // namespace
