@@ -1,22 +1,15 @@
 #include "c3d/CC3dParameterSection.h"
 
 #include "engine/CByteStream.h"
+#include "engine/LetterCase.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <utility>
 
 namespace tarvek {
 
 namespace {
-
-std::string Upper(std::string str)
-{
-    for (char& c : str)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return str;
-}
 
 std::string Key(const std::string& strGroup, const std::string& strName)
 {

@@ -1,8 +1,8 @@
 #include "c3d/ParamMaking.h"
 #include "engine/CCod.h"
+#include "engine/LetterCase.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace tarvek {
@@ -14,13 +14,6 @@ std::string Numbered(const char* pszFormat, int nNumber)
     char szText[32];
     std::snprintf(szText, sizeof szText, pszFormat, nNumber);
     return szText;
-}
-
-std::string Lower(std::string str)
-{
-    for (char& c : str)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return str;
 }
 
 bool SameName(const std::string& strFirst, const std::string& strSecond)

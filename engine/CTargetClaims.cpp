@@ -1,6 +1,5 @@
 #include "engine/CTargetClaims.h"
-
-#include <cctype>
+#include "engine/LetterCase.h"
 
 namespace tarvek {
 
@@ -26,12 +25,7 @@ std::string CTargetClaims::Key(const std::string& strTarget)
     auto it = m_ignoresCase.find(strFolder);
     if (it == m_ignoresCase.end())
         it = m_ignoresCase.emplace(strFolder, m_fileSystem.IgnoresCase(strFolder)).first;
-    if (!it->second)
-        return strTarget;
-    std::string strKey = strTarget;
-    for (char& c : strKey)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return strKey;
+    return it->second ? Lower(strTarget) : strTarget;
 }
 
 std::string CTargetClaims::Claim(const std::string& strTarget, const std::string& strSource)

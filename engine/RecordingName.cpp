@@ -1,6 +1,5 @@
 #include "engine/RecordingName.h"
-
-#include <cctype>
+#include "engine/LetterCase.h"
 
 namespace tarvek {
 
@@ -9,9 +8,7 @@ bool IsRecordingName(const std::string& strName)
     const std::size_t nDot = strName.rfind('.');
     if (nDot == std::string::npos)
         return false;
-    std::string strExtension = strName.substr(nDot + 1);
-    for (char& c : strExtension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string strExtension = Lower(strName.substr(nDot + 1));
     return strExtension == "wdq" || strExtension == "wdh" || strExtension == "whc";
 }
 
