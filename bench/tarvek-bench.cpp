@@ -180,8 +180,9 @@ void WriteRecording(const std::string& strPath, int nChannels, double fRate, std
         file.Sync();
 }
 
-// A file of nBytes of no importance, for a copy of the size of a target.
-void WriteFiller(const std::string& strPath, std::uint64_t nBytes)
+// A file of nBytes of no importance, for a copy of the size of a target. bSync: on the
+// disk before the timed runs, where its write-back would otherwise land.
+void WriteFiller(const std::string& strPath, std::uint64_t nBytes, bool bSync)
 {
     CFd file(strPath, O_WRONLY | O_CREAT | O_TRUNC);
     const std::vector<std::uint8_t> block(kBlockBytes, 0x5A);
@@ -190,6 +191,8 @@ void WriteFiller(const std::string& strPath, std::uint64_t nBytes)
         file.WriteAll(block.data(), n);
         nLeft -= n;
     }
+    if (bSync)
+        file.Sync();
 }
 
 // The frame layout the converter must choose for this recording, worked out on its own.
@@ -541,7 +544,7 @@ int RunSingle(const COptions& options)
         });
         if (nRun == 0 && options.m_bCalibrated) {
             nCopyBytes = FileSize(strTarget);
-            WriteFiller(strFiller, nCopyBytes);
+            WriteFiller(strFiller, nCopyBytes, true);
             strCopySource = strFiller;
             std::printf("     target: %llu bytes (calibrated; its values are not checked); the copy is "
                         "of a file of that size\n",
@@ -644,7 +647,7 @@ int RunBatch(const COptions& options)
             copySources.clear();
             for (const std::string& strName : names) {
                 copySources.push_back(strFillers + "/" + strName + ".bin");
-                WriteFiller(copySources.back(), nCopyBytes);
+                WriteFiller(copySources.back(), nCopyBytes, false);
             }
             SyncFileSystem(strFillers);
             std::printf("     targets: %llu bytes each (calibrated; their values are not checked); the "
