@@ -7,6 +7,7 @@
 #include "ui/CResultsList.h"
 #include "ui/CTarvekView.h"
 #include "ui/KeyLockState.h"
+#include "ui/MakeCommand.h"
 #include "ui/RecordingFiles.h"
 
 #include <QActionGroup>
@@ -31,20 +32,6 @@ namespace {
 const QString kIdleText = QStringLiteral("For Help, press F1");
 const QString kContextHelpPrompt = QStringLiteral("Select an object on which to get Help");
 const QString kRecentFilePrompt = QStringLiteral("Open this document");
-
-// A command with its status-bar prompt and, after "\n", its tool tip.
-QAction* MakeCommand(QObject* pParent, const QString& strName, const QString& strText,
-                     const QString& strPromptAndTip, const QString& strWhatsThis)
-{
-    auto* pAction = new QAction(strText, pParent);
-    pAction->setObjectName(strName);
-    const qsizetype nNewLine = strPromptAndTip.indexOf(u'\n');
-    pAction->setStatusTip(strPromptAndTip.left(nNewLine));
-    if (nNewLine >= 0)
-        pAction->setToolTip(strPromptAndTip.mid(nNewLine + 1));
-    pAction->setWhatsThis(strWhatsThis);
-    return pAction;
-}
 
 QStringList LocalFiles(const QMimeData* pData)
 {

@@ -3,6 +3,7 @@
 #include "engine/CConversionJob.h"
 #include "ui/CResultsModel.h"
 #include "ui/ColumnWidth.h"
+#include "ui/MakeCommand.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,19 +17,6 @@
 #include <QUrl>
 
 #include <algorithm>
-
-namespace {
-
-QAction* MakeAction(QWidget* pParent, const QString& strName, const QString& strText,
-                    const QString& strPrompt)
-{
-    auto* pAction = new QAction(strText, pParent);
-    pAction->setObjectName(strName);
-    pAction->setStatusTip(strPrompt);
-    return pAction;
-}
-
-} // namespace
 
 CResultsList::CResultsList(CResultsModel* pModel, QWidget* pParent)
     : QTreeView(pParent), m_pModel(pModel), m_pMenu(new QMenu(this))
@@ -66,14 +54,14 @@ CResultsList::CResultsList(CResultsModel* pModel, QWidget* pParent)
     });
 
     QAction* pOpenFolder =
-        MakeAction(this, QStringLiteral("openContainingFolder"), tr("Open Containing &Folder"),
-                   tr("Show the folder of this file in the file manager"));
+        MakeCommand(this, QStringLiteral("openContainingFolder"), tr("Open Containing &Folder"),
+                    tr("Show the folder of this file in the file manager"));
     connect(pOpenFolder, &QAction::triggered, this, &CResultsList::OnOpenContainingFolder);
-    QAction* pConvertAgain = MakeAction(this, QStringLiteral("convertAgain"), tr("Convert &Again"),
-                                        tr("Convert this recording once more"));
+    QAction* pConvertAgain = MakeCommand(this, QStringLiteral("convertAgain"), tr("Convert &Again"),
+                                         tr("Convert this recording once more"));
     connect(pConvertAgain, &QAction::triggered, this, &CResultsList::OnConvertAgain);
     QAction* pCopyPath =
-        MakeAction(this, QStringLiteral("copyPath"), tr("&Copy Path"), tr("Copy the path of this file"));
+        MakeCommand(this, QStringLiteral("copyPath"), tr("&Copy Path"), tr("Copy the path of this file"));
     pCopyPath->setShortcut(QKeySequence::Copy);
     pCopyPath->setShortcutContext(Qt::WidgetShortcut);
     connect(pCopyPath, &QAction::triggered, this, &CResultsList::OnCopyPath);
