@@ -58,16 +58,14 @@ int main(int argc, char* argv[])
     }
 
     QTemporaryDir settingsDir;
-    auto pSettings = std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")),
-                                                 QSettings::IniFormat);
-    // Calibrated values show each channel in its own units.
-    pSettings->setValue(QStringLiteral("Options/CalibratedValues"), true);
-    CTarvekApp app(std::move(pSettings));
+    CTarvekApp app(std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")),
+                                               QSettings::IniFormat));
     CSelection selection(arguments.mid(2));
     CPrintingSink sink;
     app.SetFileChooser(&selection);
     app.SetMessageSink(&sink);
-    app.InitInstance({});
+    // Calibrated values show each channel in its own units.
+    app.InitInstance({}, true);
 
     CMainFrame* pFrame = app.GetMainWnd();
     pFrame->resize(960, 780);
