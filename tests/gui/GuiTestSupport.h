@@ -13,6 +13,8 @@
 #include "ui/CTarvekView.h"
 #include "ui/CWindowMessageSink.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -92,6 +94,15 @@ inline void UseScratchSettingsEverywhere(const CScratchDir& dir)
     const QString strPath = QString::fromStdString(dir.Path("default-settings"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, strPath);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, strPath);
+}
+
+// A menu's command texts in order, "-" for each separator.
+inline QStringList MenuTexts(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* pAction : menu.actions())
+        texts.append(pAction->isSeparator() ? QStringLiteral("-") : pAction->text());
+    return texts;
 }
 
 inline std::vector<std::uint8_t> Recording(int nSamples = 40)

@@ -34,14 +34,6 @@ using namespace tarvek::test;
 
 namespace {
 
-QStringList MenuTexts(const QMenu& menu)
-{
-    QStringList texts;
-    for (const QAction* pAction : menu.actions())
-        texts.append(pAction->isSeparator() ? QStringLiteral("-") : pAction->text());
-    return texts;
-}
-
 // Runs pInspect on the next modal dialog once it is shown, then closes it, so that a
 // test never waits on a box.
 void InspectNextModal(std::function<void(QWidget*)> inspect)

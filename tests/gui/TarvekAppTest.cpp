@@ -88,14 +88,6 @@ void Drop(QWidget& target, const QStringList& paths)
     QVERIFY(drop.isAccepted());
 }
 
-QStringList MenuTexts(const QMenu& menu)
-{
-    QStringList texts;
-    for (const QAction* pAction : menu.actions())
-        texts.append(pAction->isSeparator() ? QStringLiteral("-") : pAction->text());
-    return texts;
-}
-
 } // namespace
 
 class TarvekAppTest : public QObject {

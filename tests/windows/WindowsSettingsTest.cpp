@@ -32,14 +32,6 @@ QString RegistryValue(const wchar_t* pszSubkey, const wchar_t* pszName)
     return QString::fromWCharArray(szValue);
 }
 
-QStringList MenuTexts(const QMenu& menu)
-{
-    QStringList texts;
-    for (const QAction* pAction : menu.actions())
-        texts.append(pAction->isSeparator() ? QStringLiteral("-") : pAction->text());
-    return texts;
-}
-
 // A run of the program with its real settings, files chosen by the offscreen tests' chooser.
 struct CRegistryRun {
     CRegistryRun()
