@@ -6,6 +6,7 @@
 
 #include "tests/cli/CliRun.h"
 #include "tests/support/SparseRecording.h"
+#include "tests/support/Temporaries.h"
 
 #include <chrono>
 #include <csignal>
@@ -39,23 +40,6 @@ pid_t Start(std::vector<std::string> args, const std::string& strOut, const std:
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
-}
-
-// The temporary files in the folder that have samples in them.
-std::size_t CountTemporaries(const CScratchDir& dir)
-{
-    std::size_t nCount = 0;
-    for (const std::string& strName : dir.List()) {
-        if (strName[0] != '.' || !strName.ends_with(".tmp"))
-            continue;
-        // A small file's temporary may be renamed between the listing and the size, which
-        // then comes back as the largest size there is.
-        std::error_code error;
-        const std::uintmax_t nSize = fs::file_size(dir.m_path / strName, error);
-        if (!error && nSize > 65536)
-            ++nCount;
-    }
-    return nCount;
 }
 
 TEST(Interrupt, AbandonsTheConversionsUnderWayAndLeavesNothing)

@@ -5,6 +5,7 @@
 #include "tests/support/CScratchDir.h"
 #include "tests/support/CWdqBuilder.h"
 #include "tests/support/SparseRecording.h"
+#include "tests/support/Temporaries.h"
 
 #include <chrono>
 #include <filesystem>
@@ -118,16 +119,7 @@ TEST(WindowsCli, CtrlCAbandonsTheConversionAndLeavesNothing)
     const HANDLE hProcess =
         StartInConsole(std::filesystem::u8path(dir.Path("large.wdq")).wstring(), output.Path(""));
     ASSERT_TRUE(hProcess);
-    const auto IsUnderWay = [&] {
-        for (const std::string& strName : dir.List()) {
-            // A size that cannot be had comes back as the largest there is.
-            std::error_code error;
-            const std::uintmax_t nSize = std::filesystem::file_size(dir.m_path / strName, error);
-            if (strName[0] == '.' && !error && nSize > 65536)
-                return true;
-        }
-        return false;
-    };
+    const auto IsUnderWay = [&] { return CountTemporaries(dir) > 0; };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!IsUnderWay() && ::WaitForSingleObject(hProcess, 1) == WAIT_TIMEOUT &&
            std::chrono::steady_clock::now() < deadline) {
