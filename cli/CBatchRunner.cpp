@@ -82,7 +82,6 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
 {
     const CFoundFile& file = (*m_pFiles)[nFile];
     CCliHost& host = worker.m_host;
-    host.BeginFile(file.m_strSource);
     if (m_options.m_bNewer && m_claims.Claim(file.m_strTarget, file.m_strSource).empty() &&
         IsUpToDate(file.m_strSource, file.m_strTarget)) {
         host.AddRecord(file.m_strSource, file.m_strTarget, kResultUpToDate);
@@ -130,6 +129,9 @@ void CBatchRunner::Work(CWorker& worker)
         const std::size_t nFile = m_nNext.fetch_add(1);
         if (nFile >= m_pFiles->size())
             return;
+        // The host forgets the last file's progress before the progress line may take it
+        // for this file's.
+        worker.m_host.BeginFile((*m_pFiles)[nFile].m_strSource);
         worker.m_nFile = nFile;
         CResult result = Convert(worker, nFile);
         worker.m_nFile = kNoFile;
