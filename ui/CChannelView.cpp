@@ -9,7 +9,9 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using tarvek::CChannelPlot;
 using tarvek::CMinMaxPyramid;
@@ -325,18 +327,22 @@ void CChannelView::PaintAxis(QPainter& painter) const
     painter.setClipRect(rcPlot);
     painter.setPen(kEventColor);
     const auto& events = m_pPlot->m_events;
+    // Rounded, so that an event does not find itself a fraction to its right.
+    std::vector<double> xs;
+    xs.reserve(events.size());
+    for (const auto& event : events)
+        xs.push_back(std::round(GetXOf(event.m_fTime)));
+    std::vector<double> sorted = xs;
+    std::sort(sorted.begin(), sorted.end());
     for (std::size_t i = 0; i < events.size(); ++i) {
-        const double fX = std::round(GetXOf(events[i].m_fTime));
+        const double fX = xs[i];
         if (fX < rcPlot.left() || fX > rcPlot.right())
             continue;
         // Each name gets the room up to the next event to its right.
         double fRoom = rcPlot.right() - fX;
-        for (const auto& other : events) {
-            // Rounded as fX is, or an event would find itself a fraction to its right.
-            const double fOther = std::round(GetXOf(other.m_fTime));
-            if (fOther > fX)
-                fRoom = std::min(fRoom, fOther - fX);
-        }
+        const auto next = std::upper_bound(sorted.begin(), sorted.end(), fX);
+        if (next != sorted.end())
+            fRoom = std::min(fRoom, *next - fX);
         const int nWidth = static_cast<int>(fRoom) - 6;
         if (nWidth > 12)
             painter.drawText(QRect(static_cast<int>(fX) + 4, nEventsTop, nWidth, nLine),
