@@ -23,7 +23,7 @@ void CCod::WriteAnalogData(COutStream& target)
         calibrator.emplace(m_channelInfo, m_bHiRes);
     // Writes that end on chunk boundaries of the target fill whole pages of the system's
     // cache, which copies them measurably faster than pages begun by halves.
-    const std::uint64_t nOutChunk = nValueBytes / 2 * m_sampleBuffer.size();
+    const std::uint64_t nOutChunk = nValueBytes / 2 * kSampleChunkBytes;
 
     std::uint64_t nDone = 0;
     std::uint64_t nPosition = 512 * static_cast<std::uint64_t>(m_nDataStart - 1);
@@ -39,19 +39,19 @@ void CCod::WriteAnalogData(COutStream& target)
         const std::uint64_t nOut = nTotal - nDone < nToBoundary ? nTotal - nDone : nToBoundary;
         const auto nIn = static_cast<std::size_t>(nOut / nValueBytes * 2);
         // The size was checked when the source was read; less now means it was cut meanwhile.
-        if (m_srcFile->ReadZeroFilled(m_sampleBuffer.data(), nIn) != nIn)
+        if (m_srcFile->ReadZeroFilled(m_sampleBuffer.get(), nIn) != nIn)
             throw CFileException(CFileException::EKind::Read, "The file became shorter while it was read");
         if (calibrator) {
             // A whole chunk of values would have left the cache before its write.
             for (std::size_t nWord = 0; nWord < nIn / 2; nWord += kCalibratedPieceWords) {
                 const std::size_t nWords = std::min(kCalibratedPieceWords, nIn / 2 - nWord);
-                calibrator->Convert(m_sampleBuffer.data() + 2 * nWord, nWords, nDone / nValueBytes + nWord,
-                                    m_valueBuffer.data());
-                target.WriteBytes(m_valueBuffer.data(), 4 * nWords);
+                calibrator->Convert(m_sampleBuffer.get() + 2 * nWord, nWords, nDone / nValueBytes + nWord,
+                                    m_valueBuffer.get());
+                target.WriteBytes(m_valueBuffer.get(), 4 * nWords);
             }
         } else {
-            DecodeSampleWords(m_sampleBuffer.data(), nIn / 2);
-            target.WriteBytes(m_sampleBuffer.data(), nIn);
+            DecodeSampleWords(m_sampleBuffer.get(), nIn / 2);
+            target.WriteBytes(m_sampleBuffer.get(), nIn);
         }
         nDone += nOut;
         nPosition += nOut;

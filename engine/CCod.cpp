@@ -135,10 +135,10 @@ bool CCod::AllocateSampleBuffer()
     if (m_nSamples == 0)
         return Fail(kMsgNoSamples, EMessageIcon::Error);
     try {
-        // Every chunk is read into them before it is written out.
-        m_sampleBuffer.resize(kSampleChunkBytes);
+        // Not zeroed: every chunk is read into them before it is written out.
+        m_sampleBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSampleChunkBytes);
         if (m_bCalibrated)
-            m_valueBuffer.resize(kCalibratedPieceBytes);
+            m_valueBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCalibratedPieceBytes);
     } catch (const std::bad_alloc&) {
         return Fail(kMsgNoMemory, EMessageIcon::Information);
     }
@@ -175,8 +175,8 @@ bool CCod::WriteC3D(const std::string& strTarget)
 
 void CCod::FreeAll()
 {
-    m_sampleBuffer = {};
-    m_valueBuffer = {};
+    m_sampleBuffer.reset();
+    m_valueBuffer.reset();
     m_bBuffersAllocated = false;
     m_srcFile.reset();
     while (!m_groups.empty())

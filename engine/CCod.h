@@ -5,7 +5,6 @@
 #include "engine/CByteStream.h"
 #include "engine/CFileSystem.h"
 #include "engine/CMessageSink.h"
-#include "engine/CNoFillAllocator.h"
 #include "engine/CProgressSink.h"
 #include "wdq/CChannelInfo.h"
 #include "wdq/CEventMarker.h"
@@ -100,8 +99,8 @@ public:
 
     // Samples per channel that the header gives, before FitSamplesToFile.
     std::uint32_t m_nHeaderSamples = 0;
-    // Chunk buffer of the sample stream; allocated by AllocateSampleBuffer.
-    std::vector<std::uint8_t, CNoFillAllocator<std::uint8_t>> m_sampleBuffer;
+    // Chunk buffer of the sample stream, kSampleChunkBytes; allocated by AllocateSampleBuffer.
+    std::unique_ptr<std::uint8_t[]> m_sampleBuffer;
     // Told of every chunk of the data section; may abandon the conversion.
     CProgressSink* m_pProgress = nullptr;
     // Calibrated values in floating point instead of the raw counts.
@@ -116,8 +115,8 @@ public:
     // were found: one more than kMaxEventMarkers means "more".
     std::vector<CEventMarker> m_events;
     std::uint64_t m_nEventMarkers = 0;
-    // Calibrated values of one chunk of samples, as little-endian floats.
-    std::vector<std::uint8_t, CNoFillAllocator<std::uint8_t>> m_valueBuffer;
+    // Calibrated values of one piece of samples, as little-endian floats; kCalibratedPieceBytes.
+    std::unique_ptr<std::uint8_t[]> m_valueBuffer;
 
 private:
     bool Fail(const char* pszMessage, EMessageIcon eIcon);
