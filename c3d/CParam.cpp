@@ -1,4 +1,5 @@
 #include "c3d/CParam.h"
+#include "engine/CByteStream.h"
 
 #include <cmath>
 #include <cstring>
@@ -36,13 +37,9 @@ void CParam::SetValue(int nIndex, float fValue)
         slot[1] = static_cast<std::uint8_t>(nBits >> 8);
         break;
     }
-    case kFloat: {
-        std::uint32_t nBits;
-        std::memcpy(&nBits, &fValue, sizeof nBits);
-        for (std::size_t i = 0; i < slot.size(); ++i)
-            slot[i] = static_cast<std::uint8_t>(nBits >> (8 * i));
+    case kFloat:
+        PutFloat(slot.data(), fValue);
         break;
-    }
     default:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "CFile.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,19 @@ inline float GetFloat(const std::uint8_t* p)
     float fValue;
     std::memcpy(&fValue, &nBits, sizeof fValue);
     return fValue;
+}
+
+// Stored whole where the host is little-endian: the calibrated samples go through here.
+inline void PutFloat(std::uint8_t* p, float fValue)
+{
+    std::uint32_t nBits;
+    std::memcpy(&nBits, &fValue, sizeof nBits);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &nBits, sizeof nBits);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<std::uint8_t>(nBits >> (8 * i));
+    }
 }
 
 inline double GetDouble(const std::uint8_t* p)
@@ -121,11 +135,8 @@ public:
     }
     void WriteFloat(float f)
     {
-        std::uint32_t nBits;
-        std::memcpy(&nBits, &f, sizeof nBits);
-        const std::uint8_t b[4] = {static_cast<std::uint8_t>(nBits), static_cast<std::uint8_t>(nBits >> 8),
-                                   static_cast<std::uint8_t>(nBits >> 16),
-                                   static_cast<std::uint8_t>(nBits >> 24)};
+        std::uint8_t b[4];
+        PutFloat(b, f);
         WriteBytes(b, sizeof b);
     }
     void WriteZeros(std::uint64_t nBytes)

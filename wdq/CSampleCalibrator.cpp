@@ -1,5 +1,6 @@
 #include "wdq/CSampleCalibrator.h"
 
+#include "engine/CByteStream.h"
 #include "engine/NarrowToFloat.h"
 
 #include <bit>
@@ -18,18 +19,6 @@ double Counts(std::uint16_t nWord, bool bHiRes)
 {
     const auto nSigned = static_cast<std::int16_t>(nWord);
     return bHiRes ? static_cast<double>(nSigned) * 0.25 : static_cast<double>(nSigned >> 2);
-}
-
-void PutFloat(std::uint8_t* p, float fValue)
-{
-    std::uint32_t nBits;
-    std::memcpy(&nBits, &fValue, sizeof nBits);
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &nBits, sizeof nBits);
-    } else {
-        for (int i = 0; i < 4; ++i)
-            p[i] = static_cast<std::uint8_t>(nBits >> (8 * i));
-    }
 }
 
 std::uint16_t GetWord(const std::uint8_t* p)
