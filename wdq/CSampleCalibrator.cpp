@@ -2,6 +2,7 @@
 
 #include "engine/CByteStream.h"
 #include "engine/NarrowToFloat.h"
+#include "wdq/CSampleStream.h"
 
 #include <bit>
 #include <cmath>
@@ -17,8 +18,7 @@ constexpr double kSafeMagnitude = 1e37;
 
 double Counts(std::uint16_t nWord, bool bHiRes)
 {
-    const auto nSigned = static_cast<std::int16_t>(nWord);
-    return bHiRes ? static_cast<double>(nSigned) * 0.25 : static_cast<double>(nSigned >> 2);
+    return bHiRes ? static_cast<std::int16_t>(nWord) * 0.25 : DecodeSample(nWord);
 }
 
 std::uint16_t GetWord(const std::uint8_t* p)
