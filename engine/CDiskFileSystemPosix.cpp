@@ -1,14 +1,13 @@
 #include "engine/CFileSystem.h"
+#include "engine/TempNumber.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,18 +183,6 @@ std::string NameOf(const std::string& strPath)
 {
     const std::size_t nSlash = strPath.find_last_of('/');
     return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
-}
-
-// Random once per process, then counted: asking the random device for every file costs
-// more than the rest of a small file's checks. Creating the file exclusively guards
-// against a name that is taken all the same.
-std::uint64_t NextTempNumber()
-{
-    static std::atomic<std::uint64_t> nNext{[] {
-        std::random_device random;
-        return (std::uint64_t{random()} << 32) | random();
-    }()};
-    return nNext.fetch_add(1, std::memory_order_relaxed);
 }
 
 class CPosixFileSystem : public CFileSystem {

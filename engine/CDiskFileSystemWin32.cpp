@@ -1,8 +1,8 @@
 #include "engine/CFileSystem.h"
 #include "engine/LongPath.h"
+#include "engine/TempNumber.h"
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 #include <windows.h>
@@ -230,9 +230,8 @@ public:
         const std::size_t nSeparator = strTarget.find_last_of("\\/:");
         const std::size_t nName = nSeparator == std::string::npos ? 0 : nSeparator + 1;
         const std::string strStem = strTarget.substr(0, nName) + "." + strTarget.substr(nName) + ".";
-        std::random_device random;
         for (int nTry = 0; nTry < 100; ++nTry) {
-            const std::string strCandidate = strStem + std::to_string(random()) + ".tmp";
+            const std::string strCandidate = strStem + std::to_string(NextTempNumber()) + ".tmp";
             const HANDLE hFile = ::CreateFileW(CallPath("CreateFileW", strCandidate).c_str(), GENERIC_WRITE,
                                                0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (hFile != INVALID_HANDLE_VALUE) {
