@@ -6,41 +6,20 @@
 
 #include "tests/cli/CliRun.h"
 #include "tests/support/SparseRecording.h"
+#include "tests/support/SpawnCli.h"
 #include "tests/support/Temporaries.h"
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
-#include <spawn.h>
 #include <thread>
-
-extern char** environ;
 
 namespace tarvek::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-pid_t Start(std::vector<std::string> args, const std::string& strOut, const std::string& strErr)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), TARVEK_CLI_PATH);
-    std::vector<char*> argv;
-    for (std::string& strArg : args)
-        argv.push_back(strArg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
 
 TEST(Interrupt, AbandonsTheConversionsUnderWayAndLeavesNothing)
 {
@@ -68,7 +47,7 @@ TEST(Interrupt, AbandonsTheConversionsUnderWayAndLeavesNothing)
             before.insert(strName);
         before.insert("a-small.c3d");
 
-        const pid_t pid = Start(
+        const pid_t pid = SpawnCli(
             {"-j", c.pszJobs, dir.Path("a-small.wdq"), dir.Path("b-large.wdq"), dir.Path("c-large.wdq")},
             output.Path("out"), output.Path("err"));
         ASSERT_GT(pid, 0);

@@ -8,16 +8,13 @@
 #include "tests/support/CRecordingHost.h"
 #include "tests/support/CScratchDir.h"
 #include "tests/support/CWdqBuilder.h"
+#include "tests/support/SpawnCli.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-
-extern char **environ;
 
 namespace tarvek::test {
 namespace {
@@ -34,21 +31,6 @@ Bytes Recording()
     for (std::size_t k = 0; k < builder.m_words.size(); ++k)
         builder.m_words[k] = static_cast<std::uint16_t>(k * 2654435761u >> 7);
     return builder.Build();
-}
-
-pid_t StartCli(const std::string &strSource)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string strProgram = TARVEK_CLI_PATH;
-    std::string strSourceArg = strSource;
-    char *argv[] = {strProgram.data(), strSourceArg.data(), nullptr};
-    pid_t pid = -1;
-    const int nError = posix_spawn(&pid, strProgram.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return nError == 0 ? pid : -1;
 }
 
 int Wait(pid_t pid)
@@ -76,8 +58,8 @@ TEST(ConcurrentConversion, TwoProcessesOnOneSourceLeaveOneWholeTarget)
     int nSnapshots = 0;
     for (int nRound = 0; nRound < 5; ++nRound) {
         SCOPED_TRACE("round " + std::to_string(nRound));
-        const pid_t first = StartCli(strSource);
-        const pid_t second = StartCli(strSource);
+        const pid_t first = SpawnCli({strSource});
+        const pid_t second = SpawnCli({strSource});
         ASSERT_GT(first, 0);
         ASSERT_GT(second, 0);
         // Whoever looks at the target meanwhile sees a whole file, old or new.
