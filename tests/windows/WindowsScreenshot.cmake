@@ -19,9 +19,8 @@ file(REMOVE ${OUT})
 
 stop_wineserver()
 execute_process(
-  COMMAND xvfb-run -a -s "-screen 0 1280x900x24"
-          ${CMAKE_COMMAND} -E env WINEPREFIX=${PREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
-          sh ${RUNNER} ${WINESERVER} ${WINE} ${SCREENSHOT} -platform windows ${OUT} ${WORK}/left-quad.wdq
+  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+          ${EMULATOR} ${SCREENSHOT} -platform windows ${OUT} ${WORK}/left-quad.wdq
   RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr
   TIMEOUT 240)
 stop_wineserver()
