@@ -39,6 +39,9 @@ std::string CChannelPlot::Read(CFile& file, const std::atomic<bool>& bCancel, st
         }
         return !bCancel.load(std::memory_order_relaxed);
     });
+    // A cancelled read is waited for by whoever cancelled it, and its plot is not shown.
+    if (bCancel.load(std::memory_order_relaxed))
+        return strError;
     for (SChannel& channel : m_channels)
         channel.m_pyramid.Finish();
     return strError;
