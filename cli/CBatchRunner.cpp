@@ -20,11 +20,6 @@ constexpr std::uint64_t kLargeFile = 64ull << 20;
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 constexpr std::size_t kNoFile = static_cast<std::size_t>(-1);
 
-std::string FolderOf(const std::string& strPath)
-{
-    return ToText(ToPath(strPath).parent_path());
-}
-
 } // namespace
 
 struct CBatchRunner::CWorker {
@@ -47,15 +42,15 @@ void CBatchRunner::Prepare()
     const std::vector<CFoundFile>& files = *m_pFiles;
     CFileSystem& fileSystem = GetDiskFileSystem();
     if (!m_options.m_strOutputDir.empty()) {
-        std::set<std::string> folders;
+        std::set<std::filesystem::path> folders;
         for (const CFoundFile& file : files) {
-            const std::string strFolder = FolderOf(file.m_strTarget);
-            if (!folders.insert(strFolder).second)
+            const std::filesystem::path folder = ToPath(file.m_strTarget).parent_path();
+            if (!folders.insert(folder).second)
                 continue;
             std::error_code error;
-            std::filesystem::create_directories(ToPath(strFolder), error);
+            std::filesystem::create_directories(folder, error);
             if (error)
-                std::fprintf(m_pErr, "tarvek-cli: could not make the folder %s: %s\n", strFolder.c_str(),
+                std::fprintf(m_pErr, "tarvek-cli: could not make the folder %s: %s\n", ToText(folder).c_str(),
                              error.message().c_str());
         }
     }
