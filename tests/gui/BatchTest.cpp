@@ -2,6 +2,7 @@
 // closing during a run, and a window that keeps answering through a large recording.
 
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/support/CDiskPassThrough.h"
 #include "tests/support/SparseRecording.h"
 
 #include "engine/CConversionJob.h"
@@ -34,16 +35,10 @@ namespace {
 
 // The disk, but the conversion to one target stops once its temporary file exists, until
 // the test lets it go on: a file caught in the middle of its conversion.
-class CGatedFileSystem : public CFileSystem {
+class CGatedFileSystem : public CDiskPassThrough {
 public:
     explicit CGatedFileSystem(std::string strGatedTarget) : m_strGatedTarget(std::move(strGatedTarget)) {}
 
-    bool Exists(const std::string& strPath) override { return Disk().Exists(strPath); }
-    std::unique_ptr<CFile> OpenRead(const std::string& strPath) override { return Disk().OpenRead(strPath); }
-    bool IsSameFile(const std::string& strFirst, const std::string& strSecond) override
-    {
-        return Disk().IsSameFile(strFirst, strSecond);
-    }
     std::unique_ptr<CFile> CreateTemp(const std::string& strTarget, std::string& strTempPath) override
     {
         std::unique_ptr<CFile> pFile = Disk().CreateTemp(strTarget, strTempPath);
@@ -54,11 +49,6 @@ public:
         }
         return pFile;
     }
-    void Replace(const std::string& strTempPath, const std::string& strTarget) override
-    {
-        Disk().Replace(strTempPath, strTarget);
-    }
-    void Remove(const std::string& strPath) noexcept override { Disk().Remove(strPath); }
 
     bool IsReached()
     {
@@ -75,8 +65,6 @@ public:
     }
 
 private:
-    static CFileSystem& Disk() { return GetDiskFileSystem(); }
-
     std::string m_strGatedTarget;
     std::mutex m_mutex;
     std::condition_variable m_condition;

@@ -2,6 +2,7 @@
 // command line, and how each file reaches the conversion job.
 
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/support/CDiskPassThrough.h"
 
 #include "engine/CConversionJob.h"
 #include "ui/CConversionQueue.h"
@@ -25,11 +26,10 @@ using namespace tarvek::test;
 namespace {
 
 // The disk, but every read of one source fails as a failing disk would.
-class CFailingReadFileSystem : public CFileSystem {
+class CFailingReadFileSystem : public CDiskPassThrough {
 public:
     explicit CFailingReadFileSystem(std::string strFailing) : m_strFailing(std::move(strFailing)) {}
 
-    bool Exists(const std::string& strPath) override { return Disk().Exists(strPath); }
     std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
     {
         std::unique_ptr<CFile> pFile = Disk().OpenRead(strPath);
@@ -37,19 +37,6 @@ public:
             return std::make_unique<CFailingFile>();
         return pFile;
     }
-    bool IsSameFile(const std::string& strFirst, const std::string& strSecond) override
-    {
-        return Disk().IsSameFile(strFirst, strSecond);
-    }
-    std::unique_ptr<CFile> CreateTemp(const std::string& strTarget, std::string& strTempPath) override
-    {
-        return Disk().CreateTemp(strTarget, strTempPath);
-    }
-    void Replace(const std::string& strTempPath, const std::string& strTarget) override
-    {
-        Disk().Replace(strTempPath, strTarget);
-    }
-    void Remove(const std::string& strPath) noexcept override { Disk().Remove(strPath); }
 
 private:
     class CFailingFile : public CFile {
@@ -67,8 +54,6 @@ private:
             throw CFileException(CFileException::EKind::Read, "Input/output error");
         }
     };
-
-    static CFileSystem& Disk() { return GetDiskFileSystem(); }
 
     std::string m_strFailing;
 };
