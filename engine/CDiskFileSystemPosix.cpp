@@ -259,14 +259,16 @@ public:
     bool IgnoresCase(const std::string& strFolder) override
     {
         if (DIR* pDir = ::opendir(strFolder.c_str())) {
-            std::string strName;
+            std::string strName, strOther;
             while (const dirent* pEntry = ::readdir(pDir)) {
-                if (SwapCase(strName = pEntry->d_name)) {
-                    ::closedir(pDir);
-                    return IsSameFile(strFolder + "/" + pEntry->d_name, strFolder + "/" + strName);
-                }
+                strName = pEntry->d_name;
+                if (SwapCase(strOther = strName))
+                    break;
+                strName.clear();
             }
             ::closedir(pDir);
+            if (!strName.empty())
+                return IsSameFile(strFolder + "/" + strName, strFolder + "/" + strOther);
         }
         std::string strSwapped = strFolder;
         std::size_t nEnd = strSwapped.find_last_not_of('/');
