@@ -7,6 +7,9 @@
 #include <QList>
 #include <QMetaType>
 
+// The result of a file that Cancel stopped before it was converted: not a failure.
+inline constexpr char kResultCancelled[] = "Cancelled";
+
 // A conversion that ended with a record (one abandoned by Cancel has none).
 struct CConversionOutcome {
     CConversionRequest m_request;
@@ -23,6 +26,8 @@ struct CRunReport {
     QList<CConversionOutcome> m_outcomes;
     // Files that were asked for in the run, also those that Cancel dropped.
     int m_nRequested = 0;
+    // What Cancel stopped, in the order asked for: the file in progress, then those waiting.
+    QList<CConversionRequest> m_cancelled;
     bool m_bCancelled = false;
 
     int ConvertedCount() const;

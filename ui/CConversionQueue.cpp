@@ -42,6 +42,7 @@ void CConversionQueue::Cancel()
 {
     if (!m_bBusy)
         return;
+    m_dropped.append(m_pending);
     m_pending.clear();
     m_run.m_bCancelled = true;
     m_pWorker->CancelUpTo(m_nLastSerial);
@@ -54,14 +55,17 @@ void CConversionQueue::OnConverted(const CConversionOutcome& outcome)
     StartNext();
 }
 
-void CConversionQueue::OnAbandoned()
+void CConversionQueue::OnAbandoned(const CConversionRequest& request)
 {
+    m_run.m_cancelled.append(request);
     StartNext();
 }
 
 void CConversionQueue::StartNext()
 {
     if (m_pending.isEmpty()) {
+        m_run.m_cancelled.append(m_dropped);
+        m_dropped.clear();
         const CRunReport report = m_run;
         m_run = CRunReport();
         m_nNumber = 0;

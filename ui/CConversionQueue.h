@@ -41,12 +41,14 @@ signals:
 
 private:
     void OnConverted(const CConversionOutcome& outcome);
-    void OnAbandoned();
+    void OnAbandoned(const CConversionRequest& request);
     void StartNext();
 
     QThread m_thread;
     CConversionWorker* m_pWorker;
     QQueue<CConversionRequest> m_pending;
+    // The files that Cancel took off the queue during this run.
+    QList<CConversionRequest> m_dropped;
     quint64 m_nLastSerial = 0;
     bool m_bBusy = false;
     int m_nNumber = 0;

@@ -1,17 +1,38 @@
 #include "ui/CFileChooser.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QSettings>
+#include <QStyle>
+
+namespace {
+
+const QString kFilterKey = QStringLiteral("Open Dialog/Filter");
+
+} // namespace
+
+CFileDialogChooser::CFileDialogChooser(QSettings& settings) : m_settings(settings) {}
 
 std::optional<QStringList> CFileDialogChooser::ChooseFiles(QWidget* pParent)
 {
     QFileDialog dialog(pParent);
-    SetUpDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    SetUpDialog(dialog, m_settings.value(kFilterKey).toString());
+    FitToScreen(dialog, pParent);
+    const bool bChosen = dialog.exec() == QDialog::Accepted;
+    // Without the details shown, the dialog names a filter without its patterns.
+    const QString strShown = dialog.selectedNameFilter();
+    for (const QString& strFilter : dialog.nameFilters()) {
+        if (strFilter == strShown || strFilter.startsWith(strShown + QStringLiteral(" (")))
+            m_settings.setValue(kFilterKey, strFilter);
+    }
+    if (!bChosen)
         return std::nullopt;
     return dialog.selectedFiles();
 }
 
-void CFileDialogChooser::SetUpDialog(QFileDialog& dialog)
+void CFileDialogChooser::SetUpDialog(QFileDialog& dialog, const QString& strFilter)
 {
     dialog.setWindowTitle(QFileDialog::tr("Open"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -24,14 +45,41 @@ void CFileDialogChooser::SetUpDialog(QFileDialog& dialog)
         {QStringLiteral("WDQ Files (*.wdq) (*.wdq *.WDQ)"),
          QStringLiteral("All Recordings (*.wdq *.wdh *.whc) (*.wdq *.wdh *.whc *.WDQ *.WDH *.WHC)"),
          QStringLiteral("All Files (*.*) (*)")});
-    dialog.selectNameFilter(dialog.nameFilters().constFirst());
+    dialog.selectNameFilter(dialog.nameFilters().contains(strFilter) ? strFilter
+                                                                     : dialog.nameFilters().constFirst());
+}
+
+void CFileDialogChooser::SetUpFolderDialog(QFileDialog& dialog, const QString& strStart)
+{
+    dialog.setWindowTitle(QFileDialog::tr("Output Folder"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setDirectory(strStart);
 }
 
 std::optional<QString> CFileDialogChooser::ChooseFolder(QWidget* pParent, const QString& strStart)
 {
-    const QString strFolder =
-        QFileDialog::getExistingDirectory(pParent, QFileDialog::tr("Output Folder"), strStart);
-    if (strFolder.isEmpty())
+    QFileDialog dialog(pParent);
+    SetUpFolderDialog(dialog, strStart);
+    FitToScreen(dialog, pParent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return strFolder;
+    return dialog.selectedFiles().constFirst();
+}
+
+void CFileDialogChooser::FitToScreen(QFileDialog& dialog, const QWidget* pParent)
+{
+    const QScreen* pScreen = pParent ? pParent->screen() : QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return;
+    // The frame is the window manager's and unknown before the dialog shows; a title bar
+    // of two lines and a border of a few pixels is what most draw.
+    const int nTitle = 2 * dialog.fontMetrics().height();
+    const int nBorder = dialog.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 4;
+    const QSize szRoom = pScreen->availableGeometry().size() - QSize(2 * nBorder, nTitle + 2 * nBorder);
+    if (dialog.layout())
+        dialog.layout()->activate();
+    const QSize szWanted = dialog.size().expandedTo(dialog.sizeHint());
+    dialog.resize(szWanted.boundedTo(szRoom).expandedTo(dialog.minimumSizeHint()));
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 class QFileDialog;
+class QSettings;
 class QWidget;
 
 // Asks the user for the files to convert and for the folder to write to.
@@ -18,11 +19,23 @@ public:
     virtual std::optional<QString> ChooseFolder(QWidget* pParent, const QString& strStart) = 0;
 };
 
-// The platform's file dialogs: several files at a time, WDQ files first.
+// The platform's file dialogs: several files at a time, WDQ files first or the filter the
+// user chose last (kept in the settings). Each opens no larger than the screen it is on.
 class CFileDialogChooser : public CFileChooser {
 public:
+    explicit CFileDialogChooser(QSettings& settings);
+
     std::optional<QStringList> ChooseFiles(QWidget* pParent) override;
     std::optional<QString> ChooseFolder(QWidget* pParent, const QString& strStart) override;
 
-    static void SetUpDialog(QFileDialog& dialog);
+    // The Open dialog as ChooseFiles shows it, with strFilter chosen when it is one of its
+    // filters.
+    static void SetUpDialog(QFileDialog& dialog, const QString& strFilter = QString());
+    static void SetUpFolderDialog(QFileDialog& dialog, const QString& strStart);
+    // Shrinks the dialog, when needed, to fit the available part of the screen of pParent
+    // (or the primary screen), its frame included.
+    static void FitToScreen(QFileDialog& dialog, const QWidget* pParent);
+
+private:
+    QSettings& m_settings;
 };

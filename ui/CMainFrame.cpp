@@ -1,7 +1,9 @@
 #include "ui/CMainFrame.h"
 
 #include "ui/AppIcons.h"
+#include "ui/CAddressBox.h"
 #include "ui/CConversionOptions.h"
+#include "ui/CElidedLabel.h"
 #include "ui/CHelpWindow.h"
 #include "ui/CRecentFileList.h"
 #include "ui/CResultsList.h"
@@ -20,6 +22,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -32,6 +35,7 @@ namespace {
 const QString kIdleText = QStringLiteral("For Help, press F1");
 const QString kContextHelpPrompt = QStringLiteral("Select an object on which to get Help");
 const QString kRecentFilePrompt = QStringLiteral("Open this document");
+const QString kGeometryKey = QStringLiteral("Window/Geometry");
 
 QStringList LocalFiles(const QMimeData* pData)
 {
@@ -107,6 +111,7 @@ void CMainFrame::CreateActions()
         MakeCommand(this, QStringLiteral("editClearList"), tr("Clear &List"),
                     QStringLiteral("Remove every row from the results list\nClear List"),
                     tr("Clear List: empty the results list. Files and settings are not touched."));
+    m_pEditClearList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(m_pEditClearList, &QAction::triggered, this, &CMainFrame::ClearListRequested);
 
     m_pOptionsBeside =
@@ -154,7 +159,8 @@ void CMainFrame::CreateActions()
         pAction->setChecked(true);
     }
 
-    m_pHelpFinder = MakeCommand(this, QStringLiteral("helpFinder"), tr("&Help Topics"),
+    // F1 belongs to Help, which opens the same page; the menu shows it here.
+    m_pHelpFinder = MakeCommand(this, QStringLiteral("helpFinder"), tr("&Help Topics\tF1"),
                                 QStringLiteral("List Help topics\nHelp Topics"),
                                 tr("Help Topics: open Tarvek's help page."));
     connect(m_pHelpFinder, &QAction::triggered, this, &CMainFrame::OnHelpFinder);
@@ -174,9 +180,10 @@ void CMainFrame::CreateActions()
     m_pContextHelp->setIcon(LoadToolIcon(QStringLiteral("context-help")));
     connect(m_pContextHelp, &QAction::triggered, this, &CMainFrame::OnContextHelp);
 
-    m_pHomePage = MakeCommand(this, QStringLiteral("homePage"), tr("Brenic Home Page"),
+    m_pHomePage = MakeCommand(this, QStringLiteral("homePage"), tr("&Brenic Home Page"),
                               QStringLiteral("Go to the Quorlane Home Page\tBrenic Home Page"),
-                              tr("Brenic Home Page: open the maker's web site in your browser."));
+                              tr("Brenic Home Page: open Tarvek's home page in your browser, or its README "
+                                 "where no home page is set."));
     connect(m_pHomePage, &QAction::triggered, this, &CMainFrame::HomePageRequested);
 
     m_pAppAbout =
@@ -199,6 +206,10 @@ void CMainFrame::CreateActions()
 
     // Keys without a menu item.
     addActions({m_pHelp, m_pContextHelp, m_pNextPane, m_pPrevPane});
+
+    // The outcome of a run stays in the status bar until the user does something else.
+    for (QAction* pAction : findChildren<QAction*>())
+        connect(pAction, &QAction::triggered, this, &CMainFrame::ClearNote);
 }
 
 void CMainFrame::CreateMenus()
@@ -252,8 +263,16 @@ void CMainFrame::CreateStatusBar()
 {
     m_statusBar = statusBar();
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
-    m_pIdleText = new QLabel(kIdleText);
-    m_statusBar->addWidget(m_pIdleText, 1);
+    m_pMessage = new CElidedLabel;
+    m_pMessage->setObjectName(QStringLiteral("message"));
+    m_pMessage->setText(kIdleText);
+    m_statusBar->addWidget(m_pMessage, 1);
+    m_pOutputFolder = new CElidedLabel(nullptr, Qt::ElideMiddle);
+    m_pOutputFolder->setObjectName(QStringLiteral("outputFolder"));
+    m_pOutputFolder->setWhatsThis(tr("Output: the folder that every C3D file goes to (Options, In One "
+                                     "Folder). Without it, each goes beside its recording."));
+    m_pOutputFolder->hide();
+    m_statusBar->addPermanentWidget(m_pOutputFolder);
     m_pCapsLock = new QLabel(QStringLiteral("CAP"));
     m_pNumLock = new QLabel(QStringLiteral("NUM"));
     m_pScrollLock = new QLabel(QStringLiteral("SCRL"));
@@ -300,20 +319,35 @@ void CMainFrame::OnUpdateFrameTitle(const QString& strDocTitle)
 
 void CMainFrame::ShowNote(const QString& strText)
 {
-    m_statusBar->showMessage(strText);
+    m_strNote = strText;
+    m_statusBar->clearMessage();
+    m_pMessage->setText(m_strNote.isEmpty() ? kIdleText : m_strNote);
+}
+
+QString CMainFrame::GetMessageText() const
+{
+    return m_pMessage->text();
+}
+
+void CMainFrame::ClearNote()
+{
+    if (m_nNumber == 0 && !m_strNote.isEmpty())
+        ShowNote(QString());
 }
 
 void CMainFrame::ShowProgress(int nNumber, int nTotal, const QString& strSource)
 {
     const bool bNewFile = nNumber != m_nNumber;
-    // The note of the run before would hide the progress.
-    if (m_nNumber == 0)
+    // The note of the run before gives way to the progress.
+    if (m_nNumber == 0) {
+        m_strNote.clear();
         m_statusBar->clearMessage();
+    }
     m_nNumber = nNumber;
     m_nTotal = nTotal;
     if (bNewFile)
         m_fFileDone = 0;
-    m_pIdleText->setText(
+    m_pMessage->setText(
         tr("Converting %1 of %2: %3").arg(nNumber).arg(nTotal).arg(QFileInfo(strSource).fileName()));
     m_pFileCancel->setEnabled(true);
     m_pProgress->show();
@@ -330,7 +364,7 @@ void CMainFrame::ShowIdle()
 {
     m_nNumber = 0;
     m_nTotal = 0;
-    m_pIdleText->setText(kIdleText);
+    m_pMessage->setText(m_strNote.isEmpty() ? kIdleText : m_strNote);
     m_pFileCancel->setEnabled(false);
     m_pProgress->hide();
 }
@@ -345,6 +379,37 @@ void CMainFrame::ShowOptions(const CConversionOptions& options)
                 : tr("In One &Folder..."));
     m_pOptionsCalibrated->setChecked(options.m_bCalibrated);
     m_pCalibrated->setEnabled(options.m_bCalibrated);
+    m_pOutputFolder->setText(bFolder ? tr("Output: %1").arg(options.m_strOutputFolder) : QString());
+    m_pOutputFolder->setToolTip(
+        bFolder ? tr("In One Folder: every C3D file goes to %1").arg(options.m_strOutputFolder) : QString());
+    m_pOutputFolder->setVisible(bFolder);
+}
+
+void CMainFrame::ShowAddressBox(const QString& strText, const QString& strAddress)
+{
+    if (m_pAddressBox)
+        m_pAddressBox->close();
+    m_pAddressBox = new CAddressBox(strText, strAddress, this);
+    m_pAddressBox->show();
+}
+
+CAddressBox* CMainFrame::GetAddressBox() const
+{
+    return m_pAddressBox;
+}
+
+void CMainFrame::SaveState(QSettings& settings) const
+{
+    settings.setValue(kGeometryKey, saveGeometry());
+    if (const CTarvekView* pView = GetActiveView())
+        pView->SaveState(settings);
+}
+
+void CMainFrame::RestoreState(const QSettings& settings)
+{
+    restoreGeometry(settings.value(kGeometryKey).toByteArray());
+    if (CTarvekView* pView = GetActiveView())
+        pView->RestoreState(settings);
 }
 
 void CMainFrame::UpdateProgressBar()
@@ -369,7 +434,7 @@ void CMainFrame::RebuildRecentFileMenu()
     const QStringList& paths = m_recentFiles.Paths();
     if (paths.isEmpty()) {
         QAction* pPlaceholder =
-            MakeCommand(this, QStringLiteral("recentFile"), tr("Recent File"), kRecentFilePrompt, QString());
+            MakeCommand(this, QStringLiteral("recentFile"), tr("Recent &File"), kRecentFilePrompt, QString());
         pPlaceholder->setEnabled(false);
         m_recentActions.append(pPlaceholder);
     }

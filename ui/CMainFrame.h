@@ -4,12 +4,15 @@
 #include <QPointer>
 
 struct CConversionOptions;
+class CAddressBox;
+class CElidedLabel;
 class CHelpWindow;
 class CRecentFileList;
 class CTarvekView;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QSettings;
 
 // The main window: menu, keys, toolbar and status bar around the results view. Each
 // command is one action, shared by its menu item, key and toolbar button; the commands
@@ -26,8 +29,11 @@ public:
 
     // "<document> - Tarvek".
     void OnUpdateFrameTitle(const QString& strDocTitle);
-    // A note in the status bar that stays until the next one.
+    // A note in the status bar, elided when too long (whole in its tool tip), that stays
+    // until the next run or command. Empty: "For Help, press F1".
     void ShowNote(const QString& strText);
+    // What the status bar's message pane says: the note, the progress or the idle text.
+    QString GetMessageText() const;
 
     // "Converting 37 of 200: trial037.wdq" with a progress bar, and Cancel enabled.
     void ShowProgress(int nNumber, int nTotal, const QString& strSource);
@@ -38,6 +44,15 @@ public:
 
     // The help page, once a help command has opened it.
     CHelpWindow* GetHelpWindow() const;
+
+    // Says that nothing could open strAddress, and offers it to copy; replaces the box
+    // shown before, if any.
+    void ShowAddressBox(const QString& strText, const QString& strAddress);
+    CAddressBox* GetAddressBox() const;
+
+    // The window's place and size, and the view's splitter and columns.
+    void SaveState(QSettings& settings) const;
+    void RestoreState(const QSettings& settings);
 
 signals:
     void FileOpenRequested();
@@ -65,6 +80,7 @@ private:
     void UpdateKeyIndicators();
     void RebuildRecentFileMenu();
     void UpdateProgressBar();
+    void ClearNote();
 
     void OnHelpFinder();
     void OnContextHelp();
@@ -97,7 +113,8 @@ private:
 
     QToolBar* m_toolBar = nullptr;
     QStatusBar* m_statusBar = nullptr;
-    QLabel* m_pIdleText = nullptr;
+    CElidedLabel* m_pMessage = nullptr;
+    CElidedLabel* m_pOutputFolder = nullptr;
     QLabel* m_pCapsLock = nullptr;
     QLabel* m_pNumLock = nullptr;
     QLabel* m_pScrollLock = nullptr;
@@ -109,5 +126,8 @@ private:
     int m_nTotal = 0;
     double m_fFileDone = 0;
 
+    QString m_strNote;
+
     QPointer<CHelpWindow> m_pHelpWindow;
+    QPointer<CAddressBox> m_pAddressBox;
 };

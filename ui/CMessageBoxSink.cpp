@@ -1,8 +1,11 @@
 #include "ui/CMessageBoxSink.h"
 
 #include "ui/CMainFrame.h"
+#include "ui/CSummaryDlg.h"
 
 #include <cstdio>
+
+CMessageBoxSink::CMessageBoxSink(QSettings& settings) : m_pSettings(&settings) {}
 
 void CMessageBoxSink::SetMainFrame(CMainFrame* pMainFrame)
 {
@@ -24,12 +27,10 @@ void CMessageBoxSink::ShowWarning(const std::string& strText)
         std::fprintf(stderr, "tarvek: %s\n", strText.c_str());
 }
 
-void CMessageBoxSink::ShowSummary(const QString& strText, const QString& strDetails)
+QList<int> CMessageBoxSink::ShowSummary(const CBatchSummary& summary)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarvek"), strText, QMessageBox::Ok,
-                    VisibleMainFrame());
-    box.setDetailedText(strDetails);
-    box.exec();
+    CSummaryDlg dialog(summary, *m_pSettings, VisibleMainFrame());
+    return dialog.exec() == CSummaryDlg::kSelectInList ? dialog.GetRecordsToSelect() : QList<int>();
 }
 
 bool CMessageBoxSink::AskYesNo(const QString& strText)

@@ -2,6 +2,7 @@
 
 #include "engine/CConversionJob.h"
 #include "engine/ConversionRecord.h"
+#include "ui/CConversionOutcome.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -42,6 +43,11 @@ bool CResultsModel::IsFailed(int nRow) const
     return Text(nRow, kResult) != QLatin1String(tarvek::kResultConverted);
 }
 
+bool CResultsModel::IsCancelled(int nRow) const
+{
+    return Text(nRow, kResult) == QLatin1String(kResultCancelled);
+}
+
 int CResultsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_nRows;
@@ -71,6 +77,8 @@ QVariant CResultsModel::data(const QModelIndex& index, int nRole) const
         if (index.column() != kResult)
             return QVariant();
         const CRecordNotes notes = Notes(nRow);
+        if (IsCancelled(nRow))
+            return QVariant();
         if (IsFailed(nRow))
             return QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
         if (std::any_of(notes.begin(), notes.end(), [](const CRecordNote& note) { return note.m_bWarning; }))
@@ -79,7 +87,7 @@ QVariant CResultsModel::data(const QModelIndex& index, int nRole) const
     }
     case Qt::ForegroundRole:
         // A failed conversion wrote nothing there.
-        if (index.column() == kTarget && IsFailed(nRow))
+        if ((index.column() == kTarget && IsFailed(nRow)) || (index.column() == kResult && IsCancelled(nRow)))
             return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
         return QVariant();
     default:

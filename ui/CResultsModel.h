@@ -26,7 +26,10 @@ public:
 
     // The result, then each message and warning of the row, one a line.
     QString Details(int nRow) const;
+    // Not converted: its target was not written.
     bool IsFailed(int nRow) const;
+    // Stopped by Cancel before it was converted, which is no failure of its own.
+    bool IsCancelled(int nRow) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -5,17 +5,23 @@
 #include "ui/CMainFrame.h"
 #include "ui/CResultsList.h"
 #include "ui/CTarvekView.h"
+#include "ui/HomePage.h"
 #include "ui/RecordingFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QUrl>
 
-const char* const CTarvekApp::kHomePage = "https://tarvek.example/";
+#include <utility>
+
+namespace {
+
+const QString kLastOutputFolder = QStringLiteral("Options/LastOutputFolder");
+
+} // namespace
 
 std::unique_ptr<QSettings> CTarvekApp::CreateDefaultSettings()
 {
@@ -27,7 +33,8 @@ CTarvekApp::CTarvekApp(std::unique_ptr<QSettings> pSettings, tarvek::CFileSystem
                        QObject* pParent)
     : QObject(pParent), m_pSettings(std::move(pSettings)), m_claims(fileSystem),
       m_doc(*this, fileSystem, m_claims, m_options), m_openService(m_doc, m_recentFiles),
-      m_queue(fileSystem, m_claims), m_pMessageSink(&m_messageBoxes), m_pFileChooser(&m_fileDialog)
+      m_queue(fileSystem, m_claims), m_messageBoxes(*m_pSettings), m_fileDialog(*m_pSettings),
+      m_pMessageSink(&m_messageBoxes), m_pFileChooser(&m_fileDialog), m_pLauncher(&m_desktop)
 {
     connect(&m_queue, &CConversionQueue::FileDone, this, &CTarvekApp::OnFileDone);
     connect(&m_queue, &CConversionQueue::RunFinished, this, &CTarvekApp::OnRunFinished);
@@ -47,6 +54,11 @@ void CTarvekApp::SetMessageSink(CWindowMessageSink* pSink)
 void CTarvekApp::SetFileChooser(CFileChooser* pChooser)
 {
     m_pFileChooser = pChooser ? pChooser : &m_fileDialog;
+}
+
+void CTarvekApp::SetDesktopLauncher(CDesktopLauncher* pLauncher)
+{
+    m_pLauncher = pLauncher ? pLauncher : &m_desktop;
 }
 
 bool CTarvekApp::InitInstance(const QStringList& files, bool bCalibrated)
@@ -102,13 +114,17 @@ void CTarvekApp::CreateMainFrame()
     connect(&m_queue, &CConversionQueue::StatusChanged, pFrame, &CMainFrame::ShowProgress);
     connect(&m_queue, &CConversionQueue::FileProgress, pFrame, &CMainFrame::ShowFileProgress);
     connect(pView->ResultList(), &CResultsList::ConvertAgainRequested, this,
-            [this](const QString& strSource) { OpenDocumentFiles({strSource}); });
+            [this](const QStringList& sources) { OpenDocumentFiles(sources); });
+    connect(pView->ResultList(), &CResultsList::OpenFolderRequested, this, &CTarvekApp::OnOpenFolder);
 
     pView->OnInitialUpdate();
+    pFrame->RestoreState(*m_pSettings);
 }
 
 int CTarvekApp::ExitInstance()
 {
+    if (m_pMainFrame)
+        m_pMainFrame->SaveState(*m_pSettings);
     m_recentFiles.WriteList(*m_pSettings);
     m_pSettings->sync();
     return m_nExitCode;
@@ -138,6 +154,7 @@ void CTarvekApp::OnClearList()
 {
     m_records.m_records.clear();
     m_notes.clear();
+    m_runRecords.fill(-1);
     m_doc.UpdateAllViews();
 }
 
@@ -149,11 +166,29 @@ void CTarvekApp::OnOutputBeside()
 
 void CTarvekApp::OnOutputFolder()
 {
-    const QString strStart =
-        m_options.m_strOutputFolder.isEmpty() ? QDir::homePath() : m_options.m_strOutputFolder;
-    if (const std::optional<QString> strFolder = m_pFileChooser->ChooseFolder(m_pMainFrame.get(), strStart))
+    if (const std::optional<QString> strFolder =
+            m_pFileChooser->ChooseFolder(m_pMainFrame.get(), GetOutputFolderStart())) {
         m_options.m_strOutputFolder = QDir::toNativeSeparators(*strFolder);
+        m_pSettings->setValue(kLastOutputFolder, m_options.m_strOutputFolder);
+    }
     SaveOptions();
+}
+
+QString CTarvekApp::GetOutputFolderStart() const
+{
+    QString strRecording = m_records.m_records.empty()
+                               ? QString()
+                               : QString::fromStdString(m_records.m_records.back().m_strSource);
+    if (strRecording.isEmpty() && !m_recentFiles.Paths().isEmpty())
+        strRecording = m_recentFiles.Paths().constFirst();
+    const QStringList candidates{m_options.m_strOutputFolder,
+                                 m_pSettings->value(kLastOutputFolder).toString(),
+                                 strRecording.isEmpty() ? QString() : QFileInfo(strRecording).absolutePath()};
+    for (const QString& strFolder : candidates) {
+        if (!strFolder.isEmpty() && QFileInfo(strFolder).isDir())
+            return strFolder;
+    }
+    return QDir::homePath();
 }
 
 void CTarvekApp::OnCalibrated(bool bOn)
@@ -179,7 +214,32 @@ void CTarvekApp::OnAppAbout()
 
 void CTarvekApp::OnHomePage()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomePage)));
+    const QUrl url = GetHomePage();
+    if (url.isEmpty()) {
+        m_pMainFrame->ShowAddressBox(
+            tr("No home page is set for this Tarvek, and the README that comes with it was not found. "
+               "It belongs here:"),
+            QDir::toNativeSeparators(GetReadmePlaces().constFirst()));
+    } else if (url.isLocalFile()) {
+        OpenOnDesktop(url, tr("No program could be started to show Tarvek's README. Its path:"),
+                      QDir::toNativeSeparators(url.toLocalFile()));
+    } else {
+        OpenOnDesktop(url, tr("No web browser could be started for Tarvek's home page. Its address:"),
+                      url.toString());
+    }
+}
+
+void CTarvekApp::OnOpenFolder(const QString& strFolder)
+{
+    OpenOnDesktop(QUrl::fromLocalFile(strFolder),
+                  tr("No file manager could be started to show the folder. Its path:"),
+                  QDir::toNativeSeparators(strFolder));
+}
+
+void CTarvekApp::OpenOnDesktop(const QUrl& url, const QString& strFailure, const QString& strAddress)
+{
+    if (!m_pLauncher->OpenUrl(url) && m_pMainFrame)
+        m_pMainFrame->ShowAddressBox(strFailure, strAddress);
 }
 
 void CTarvekApp::OpenDocumentFiles(const QStringList& paths, bool bFromRecentList)
@@ -204,6 +264,7 @@ void CTarvekApp::OnFileDone(const CConversionOutcome& outcome)
     const tarvek::ConversionRecord& record = outcome.m_record;
     m_records.AddRecord(record.m_strSource, record.m_strTarget, record.m_strResult);
     m_notes.append(outcome.m_notes);
+    m_runRecords.append(static_cast<int>(m_records.m_records.size()) - 1);
     m_doc.UpdateAllViews();
     if (outcome.m_bOpened)
         m_openService.OnDocumentOpened(outcome.m_request.m_strSource);
@@ -217,12 +278,18 @@ void CTarvekApp::OnRunFinished(const CRunReport& report)
         m_bBusyCursor = false;
         QApplication::restoreOverrideCursor();
     }
+    const QList<int> runRecords = std::exchange(m_runRecords, {});
     // Closed during the run: the user has left.
     if (!m_pMainFrame || !m_pMainFrame->isVisible())
         return;
+    AddCancelledRecords(report);
     m_pMainFrame->ShowIdle();
     if (report.m_nRequested == 1 && !report.m_outcomes.isEmpty()) {
-        ShowNotes(report.m_outcomes.constFirst());
+        const CConversionOutcome& outcome = report.m_outcomes.constFirst();
+        m_pMainFrame->ShowNote(QFileInfo(outcome.m_request.m_strSource).fileName() + QStringLiteral(": ") +
+                               QString::fromStdString(outcome.m_record.m_strResult));
+        m_pMainFrame->GetActiveView()->SelectRecords(runRecords);
+        ShowNotes(outcome);
         return;
     }
     const int nConverted = report.ConvertedCount();
@@ -231,7 +298,20 @@ void CTarvekApp::OnRunFinished(const CRunReport& report)
             ? tr("Cancelled: %1 of %2 files converted").arg(nConverted).arg(report.m_nRequested)
             : tr("Converted %1 of %2 files").arg(nConverted).arg(report.m_nRequested));
     if (nConverted < report.m_outcomes.size())
-        ShowSummary(report);
+        ShowSummary(report, runRecords);
+}
+
+void CTarvekApp::AddCancelledRecords(const CRunReport& report)
+{
+    if (report.m_cancelled.isEmpty())
+        return;
+    for (const CConversionRequest& request : report.m_cancelled) {
+        m_records.AddRecord(request.m_strSource.toStdString(), std::string(), kResultCancelled);
+        m_notes.append(CRecordNotes{CRecordNote{
+            tr("Cancel stopped the run before this file was converted; its C3D file was not written."),
+            tarvek::EMessageIcon::Information, false}});
+    }
+    m_doc.UpdateAllViews();
 }
 
 // As the engine gave them, now that the record is in the list.
@@ -246,23 +326,32 @@ void CTarvekApp::ShowNotes(const CConversionOutcome& outcome)
     }
 }
 
-void CTarvekApp::ShowSummary(const CRunReport& report)
+void CTarvekApp::ShowSummary(const CRunReport& report, const QList<int>& records)
 {
-    QStringList details;
+    // The failures first, then the files converted with a warning; each in the batch's order.
+    CBatchSummary summary;
+    QList<CSummaryRow> warned;
     int nFailed = 0;
-    for (const CConversionOutcome& outcome : report.m_outcomes) {
+    for (qsizetype i = 0; i < report.m_outcomes.size(); ++i) {
+        const CConversionOutcome& outcome = report.m_outcomes[i];
         nFailed += outcome.IsConverted() ? 0 : 1;
         if (outcome.IsConverted() && outcome.m_notes.isEmpty())
             continue;
-        QStringList lines{outcome.m_request.m_strSource + QStringLiteral(": ") +
-                          QString::fromStdString(outcome.m_record.m_strResult)};
+        CSummaryRow row{outcome.m_request.m_strSource,
+                        QString::fromStdString(outcome.m_record.m_strResult),
+                        {},
+                        records.value(i, -1),
+                        !outcome.IsConverted()};
         for (const CRecordNote& note : outcome.m_notes)
-            lines.append(QStringLiteral("    ") + note.m_strText);
-        details.append(lines.join(u'\n'));
+            row.m_messages.append(note.m_strText);
+        (outcome.IsConverted() ? warned : summary.m_rows).append(row);
     }
-    m_pMessageSink->ShowSummary(
-        tr("%1 of %2 files could not be converted").arg(nFailed).arg(report.m_outcomes.size()),
-        details.join(QStringLiteral("\n\n")));
+    summary.m_rows.append(warned);
+    summary.m_strText =
+        tr("%1 of %2 files could not be converted").arg(nFailed).arg(report.m_outcomes.size());
+    const QList<int> chosen = m_pMessageSink->ShowSummary(summary);
+    if (!chosen.isEmpty() && m_pMainFrame)
+        m_pMainFrame->GetActiveView()->SelectRecords(chosen);
 }
 
 void CTarvekApp::ShowMessage(const std::string& strText, tarvek::EMessageIcon eIcon)

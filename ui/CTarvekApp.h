@@ -6,6 +6,7 @@
 #include "engine/ConversionRecord.h"
 #include "ui/CConversionOptions.h"
 #include "ui/CConversionQueue.h"
+#include "ui/CDesktopLauncher.h"
 #include "ui/CDocOpenService.h"
 #include "ui/CFileChooser.h"
 #include "ui/CMessageBoxSink.h"
@@ -29,8 +30,6 @@ class CTarvekApp : public QObject, public tarvek::CJobHost {
     Q_OBJECT
 
 public:
-    static const char* const kHomePage;
-
     // The user's settings of organisation "Brenic", application "Tarvek".
     static std::unique_ptr<QSettings> CreateDefaultSettings();
 
@@ -42,13 +41,15 @@ public:
     // Null restores the modal message boxes and the file dialogs.
     void SetMessageSink(CWindowMessageSink* pSink);
     void SetFileChooser(CFileChooser* pChooser);
+    // Null restores the desktop's own programs.
+    void SetDesktopLauncher(CDesktopLauncher* pLauncher);
 
     // With files, converts each outside batch mode and returns false: the program ends
     // without a window. Without, shows the main window and returns true. bCalibrated turns
     // calibrated values on for this run whatever the settings say.
     bool InitInstance(const QStringList& files, bool bCalibrated = false);
-    // Saves the settings; returns the program's exit status: 1 when a file named at
-    // start-up was not converted, else 0.
+    // Saves the settings, the window's among them; returns the program's exit status: 1
+    // when a file named at start-up was not converted, else 0.
     int ExitInstance() override;
 
     void OnFileOpen();
@@ -60,6 +61,7 @@ public:
     void OnCalibrated(bool bOn);
     void OnAppAbout();
     void OnHomePage();
+    void OnOpenFolder(const QString& strFolder);
     // Files however they came, in order; once the window exists they join the queue.
     void OpenDocumentFiles(const QStringList& paths, bool bFromRecentList = false);
 
@@ -91,14 +93,24 @@ private:
     void OnFileDone(const CConversionOutcome& outcome);
     void OnRunFinished(const CRunReport& report);
     void ShowNotes(const CConversionOutcome& outcome);
-    void ShowSummary(const CRunReport& report);
+    // records[i] is the record of the run's outcome i.
+    void ShowSummary(const CRunReport& report, const QList<int>& records);
+    void AddCancelledRecords(const CRunReport& report);
     void SaveOptions();
+    // Where In One Folder's dialog starts: the folder chosen last, or the folder of the
+    // last recording.
+    QString GetOutputFolderStart() const;
+    // Opens url with the desktop's program for it; when none starts, a box says strFailure
+    // and offers strAddress to copy.
+    void OpenOnDesktop(const QUrl& url, const QString& strFailure, const QString& strAddress);
 
     std::unique_ptr<QSettings> m_pSettings;
     // The records of this run and, beside them, the batch flag.
     tarvek::CRecordList m_records;
     // m_notes[i] is what the conversion of record i said.
     QList<CRecordNotes> m_notes;
+    // The record of each file done in the run under way, -1 once Clear List removed it.
+    QList<int> m_runRecords;
     CRecentFileList m_recentFiles;
     CConversionOptions m_options;
     // Calibrated values as the settings keep them: --calibrated does not change them.
@@ -110,8 +122,10 @@ private:
     CConversionQueue m_queue;
     CMessageBoxSink m_messageBoxes;
     CFileDialogChooser m_fileDialog;
+    CDesktopLauncher m_desktop;
     CWindowMessageSink* m_pMessageSink;
     CFileChooser* m_pFileChooser;
+    CDesktopLauncher* m_pLauncher;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     int m_nExitCode = 0;
     bool m_bBusyCursor = false;

@@ -1,20 +1,28 @@
 #pragma once
 
+#include "ui/CDetailsDlg.h"
 #include "ui/CRecordNotes.h"
 #include "ui/cdxCSizingFormView.h"
+
+#include <QPointer>
 
 namespace tarvek {
 class CRecordList;
 }
 class CChannelPane;
+class CElidedLabel;
 class CResultsList;
 class CResultsModel;
+class QAbstractButton;
 class QLabel;
+class QScrollArea;
+class QSettings;
 class QSplitter;
 
 // The results view: one row per conversion of this run, in conversion order, with the
-// source, the target and the result; under the list the details of the selected row,
-// and below them, in the same splitter, the channels of its C3D file when it was written.
+// source, the target and the result; under the list a line with the details of the
+// selected row, and below them, in the same splitter, the channels of its C3D file when it
+// was written.
 class CTarvekView : public cdxCSizingFormView {
     Q_OBJECT
 
@@ -28,10 +36,24 @@ public:
     // Shows what changed in the records: new rows, or an emptied list.
     void OnUpdate() override;
 
+    // Selects the rows of these records and shows the first.
+    void SelectRecords(const QList<int>& records);
+    // Opens, or brings up, the dialog with everything the row knows.
+    void ShowDetails(int nRecord);
+
+    // The splitter and the columns' shares of the width.
+    void SaveState(QSettings& settings) const;
+    void RestoreState(const QSettings& settings);
+
     CResultsList* ResultList() const { return m_resultList; }
-    QLabel* DetailsLine() const { return m_pDetails; }
+    // One line, whatever the row said; the whole of it is in its tool tip.
+    CElidedLabel* DetailsLine() const { return m_pDetails; }
+    QAbstractButton* DetailsButton() const { return m_pDetailsButton; }
+    CDetailsDlg* GetDetailsDialog() const { return m_pDetailsDlg; }
     QSplitter* Splitter() const { return m_pSplitter; }
     CChannelPane* ChannelPane() const { return m_pChannels; }
+    // The channel pane scrolls in it when the splitter leaves it too little room.
+    QScrollArea* ChannelArea() const { return m_pChannelArea; }
 
 signals:
     // The record of the selected row, or -1 when none is.
@@ -47,7 +69,10 @@ private:
     QLabel* m_marker;
     QSplitter* m_pSplitter;
     CResultsList* m_resultList;
-    QLabel* m_pDetails;
+    CElidedLabel* m_pDetails;
+    QAbstractButton* m_pDetailsButton;
     CChannelPane* m_pChannels;
+    QScrollArea* m_pChannelArea;
+    QPointer<CDetailsDlg> m_pDetailsDlg;
     bool m_bInitialized = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CMessageSink.h"
+#include "ui/CBatchSummary.h"
 
 #include <QString>
 
@@ -8,8 +9,9 @@
 // application shows them through one of these, so that tests can answer instead of a user.
 class CWindowMessageSink : public tarvek::CMessageSink {
 public:
-    // One box for a whole batch, strDetails behind its "Show Details..." button.
-    virtual void ShowSummary(const QString& strText, const QString& strDetails) = 0;
+    // One box for a whole batch, with a row for each file to look at. Returns the rows of
+    // the results list that the user asked to have selected, or none.
+    virtual QList<int> ShowSummary(const CBatchSummary& summary) = 0;
     // True for yes.
     virtual bool AskYesNo(const QString& strText) = 0;
 };

@@ -225,8 +225,7 @@ private slots:
         QCOMPARE(run.m_sink.m_summaries[0].first, QStringLiteral("5 of 50 files could not be converted"));
         QCOMPARE(run.m_sink.m_summaries[0].second, strDetails);
         QVERIFY(run.m_sink.m_messages.empty());
-        QCOMPARE(run.Frame().statusBar()->currentMessage(), QStringLiteral("Converted 45 of 50 files"));
-        QCOMPARE(StatusText(run.Frame()), QStringLiteral("For Help, press F1"));
+        QCOMPARE(StatusText(run.Frame()), QStringLiteral("Converted 45 of 50 files"));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -280,13 +279,13 @@ private slots:
         for (const QString& strFile : files)
             expected.append(CTestRun::Converted(strFile));
         QCOMPARE(run.Rows(), expected);
-        QCOMPARE(run.Frame().statusBar()->currentMessage(), QStringLiteral("Converted 5 of 5 files"));
+        QCOMPARE(StatusText(run.Frame()), QStringLiteral("Converted 5 of 5 files"));
         QVERIFY(run.m_sink.m_summaries.empty());
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // The file in progress leaves no temporary file and the old target as it was; the
-    // files after it are not converted.
+    // files after it are not converted. Each file not converted gets a row that says so.
     void cancelAbandonsTheFileInProgressAndTheRest()
     {
         CScratchDir dir;
@@ -309,15 +308,27 @@ private slots:
         fileSystem.Open();
         QVERIFY(run.WaitUntilIdle());
 
-        QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(files[0]), CTestRun::Converted(files[1])}));
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(files[0]), CTestRun::Converted(files[1]),
+                                          CTestRun::Row(files[2], "", "Cancelled"),
+                                          CTestRun::Row(files[3], "", "Cancelled"),
+                                          CTestRun::Row(files[4], "", "Cancelled")}));
         QCOMPARE(CScratchDir::Read(dir.Path("c.c3d")), oldTarget);
         QCOMPARE(Names(dir),
                  (QStringList{"a.c3d", "a.wdq", "b.c3d", "b.wdq", "c.c3d", "c.wdq", "d.wdq", "e.wdq"}));
-        QCOMPARE(run.Frame().statusBar()->currentMessage(),
-                 QStringLiteral("Cancelled: 2 of 5 files converted"));
+        QCOMPARE(StatusText(run.Frame()), QStringLiteral("Cancelled: 2 of 5 files converted"));
+        // Not failures: no icon, no summary; and they can be converted again from the list.
+        const QAbstractItemModel& model = *run.List().model();
+        QVERIFY(model.index(2, 2).data(Qt::DecorationRole).isNull());
+        QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{files[1], files[0]}));
         QVERIFY(!pCancel->isEnabled());
         QVERIFY(run.m_sink.m_summaries.empty() && run.m_sink.m_messages.empty());
         QVERIFY(!QGuiApplication::overrideCursor());
+
+        run.List().SelectRows({2, 3, 4});
+        run.List().findChild<QAction*>(QStringLiteral("convertAgain"))->trigger();
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows().mid(5), (QStringList{CTestRun::Converted(files[2]), CTestRun::Converted(files[3]),
+                                                 CTestRun::Converted(files[4])}));
     }
 
     void closingDuringARunAsksWhetherToCancelIt()

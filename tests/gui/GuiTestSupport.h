@@ -5,6 +5,7 @@
 
 #include "tests/support/CScratchDir.h"
 #include "tests/support/CWdqBuilder.h"
+#include "ui/CDesktopLauncher.h"
 #include "ui/CFileChooser.h"
 #include "ui/CMainFrame.h"
 #include "ui/CResultsList.h"
@@ -35,9 +36,25 @@ public:
         m_messages.emplace_back(strText, eIcon);
     }
     void ShowWarning(const std::string& strText) override { m_warnings.push_back(strText); }
-    void ShowSummary(const QString& strText, const QString& strDetails) override
+    // Keeps the summary, and its line with its rows as text: "source: result" and the
+    // messages under it, indented, a blank line between files.
+    QList<int> ShowSummary(const CBatchSummary& summary) override
     {
-        m_summaries.append({strText, strDetails});
+        QStringList files;
+        for (const CSummaryRow& row : summary.m_rows) {
+            QStringList lines{row.m_strSource + ": " + row.m_strResult};
+            for (const QString& strMessage : row.m_messages)
+                lines.append("    " + strMessage);
+            files.append(lines.join(u'\n'));
+        }
+        m_summaries.append({summary.m_strText, files.join("\n\n")});
+        m_batchSummaries.append(summary);
+        QList<int> records;
+        for (const CSummaryRow& row : summary.m_rows) {
+            if (row.m_bFailed)
+                records.append(row.m_nRecord);
+        }
+        return m_bSelectInList ? records : QList<int>();
     }
     bool AskYesNo(const QString& strText) override
     {
@@ -56,8 +73,11 @@ public:
     std::vector<std::pair<std::string, EMessageIcon>> m_messages;
     std::vector<std::string> m_warnings;
     QList<QPair<QString, QString>> m_summaries;
+    QList<CBatchSummary> m_batchSummaries;
     QStringList m_questions;
     bool m_bAnswer = true;
+    // The answer to a summary: "Select in List" (its failures), or Close.
+    bool m_bSelectInList = false;
 };
 
 // Answers each File Open with the next prepared selection; none left means "cancelled".
@@ -73,8 +93,9 @@ public:
         return files;
     }
 
-    std::optional<QString> ChooseFolder(QWidget*, const QString&) override
+    std::optional<QString> ChooseFolder(QWidget*, const QString& strStart) override
     {
+        m_folderStarts.append(strStart);
         if (m_folders.empty())
             return std::nullopt;
         const QString strFolder = m_folders.front();
@@ -84,7 +105,23 @@ public:
 
     std::deque<QStringList> m_answers;
     std::deque<QString> m_folders;
+    // Where each folder dialog started.
+    QStringList m_folderStarts;
     int m_nCalls = 0;
+};
+
+// Stands in for the desktop's programs: keeps what it is asked to open, and starts a
+// program for it or finds none.
+class CScriptedLauncher : public CDesktopLauncher {
+public:
+    bool OpenUrl(const QUrl& url) override
+    {
+        m_urls.append(url);
+        return m_bLaunches;
+    }
+
+    QList<QUrl> m_urls;
+    bool m_bLaunches = true;
 };
 
 // Keeps every test away from the user's own settings, whatever a test creates.
@@ -123,6 +160,7 @@ public:
     {
         m_pApp->SetMessageSink(&m_sink);
         m_pApp->SetFileChooser(&m_chooser);
+        m_pApp->SetDesktopLauncher(&m_launcher);
     }
 
     std::unique_ptr<QSettings> OpenSettings() const
@@ -137,6 +175,7 @@ public:
         m_pApp = std::make_unique<CTarvekApp>(OpenSettings(), fileSystem);
         m_pApp->SetMessageSink(&m_sink);
         m_pApp->SetFileChooser(&m_chooser);
+        m_pApp->SetDesktopLauncher(&m_launcher);
     }
 
     QString Write(const std::string& strName, const std::vector<std::uint8_t>& bytes = Recording()) const
@@ -189,6 +228,7 @@ public:
     QString m_strSettings;
     CRecordingSink m_sink;
     CScriptedChooser m_chooser;
+    CScriptedLauncher m_launcher;
 
 private:
     std::unique_ptr<CTarvekApp> m_pApp;

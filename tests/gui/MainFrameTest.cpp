@@ -5,27 +5,41 @@
 
 #include "ui/AppIcons.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CAddressBox.h"
+#include "ui/CDesktopLauncher.h"
+#include "ui/CElidedLabel.h"
 #include "ui/CHelpWindow.h"
 #include "ui/CMessageBoxSink.h"
 #include "ui/CRecentFileList.h"
+#include "ui/CSummaryDlg.h"
+#include "ui/HomePage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
+#include <QTreeView>
 #include <QWhatsThis>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 Q_DECLARE_METATYPE(tarvek::EMessageIcon)
 
@@ -68,7 +82,7 @@ private slots:
         QCOMPARE(menus.size(), 5);
         QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
         QCOMPARE(MenuTexts(*menus[0]->menu()),
-                 (QStringList{"&Open...", "&Cancel", "-", "Recent File", "-", "E&xit"}));
+                 (QStringList{"&Open...", "&Cancel", "-", "Recent &File", "-", "E&xit"}));
         QVERIFY(!menus[0]->menu()->actions()[1]->isEnabled());
         QVERIFY(!menus[0]->menu()->actions()[3]->isEnabled());
         QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
@@ -80,7 +94,38 @@ private slots:
                  (QStringList{"&Beside Each Recording", "In One &Folder...", "-", "&Calibrated Values"}));
         QCOMPARE(menus[4]->text(), QStringLiteral("&Help"));
         QCOMPARE(MenuTexts(*menus[4]->menu()),
-                 (QStringList{"&Help Topics", "-", "Brenic Home Page", "&About Tarvek..."}));
+                 (QStringList{"&Help Topics\tF1", "-", "&Brenic Home Page", "&About Tarvek..."}));
+    }
+
+    // Each item of a menu has a letter of its own to choose it with Alt, the row menu too.
+    void everyMenuItemHasItsOwnUnderlinedLetter()
+    {
+        CRecentFileList recent;
+        recent.Add(QStringLiteral("/data/a.wdq"));
+        CMainFrame frame(recent);
+        CRecordList records;
+        QList<CRecordNotes> notes;
+        CTarvekView view(records, notes);
+        QStringList bar;
+        QList<QStringList> lists{MenuTexts(*view.ResultList()->findChild<QMenu*>())};
+        for (const QAction* pMenu : frame.menuBar()->actions()) {
+            bar.append(pMenu->text());
+            lists.append(MenuTexts(*pMenu->menu()));
+        }
+        lists.append(bar);
+        QCOMPARE(lists.size(), 7);
+        for (const QStringList& texts : lists) {
+            QSet<QChar> letters;
+            for (const QString& strText : texts) {
+                if (strText == QStringLiteral("-"))
+                    continue;
+                const qsizetype nAmp = strText.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+                QVERIFY2(nAmp >= 0, qPrintable(strText));
+                const QChar letter = strText[nAmp + 1].toLower();
+                QVERIFY2(!letters.contains(letter), qPrintable(strText));
+                letters.insert(letter);
+            }
+        }
     }
 
     void everyCommandHasItsKeyPromptAndToolTip_data()
@@ -94,7 +139,7 @@ private slots:
         QTest::newRow("cancel") << "fileCancel" << QKeySequence("Esc")
                                 << "Stop converting: abandon the file in progress and the files waiting"
                                 << "Cancel";
-        QTest::newRow("clear list") << "editClearList" << QKeySequence()
+        QTest::newRow("clear list") << "editClearList" << QKeySequence("Ctrl+L")
                                     << "Remove every row from the results list"
                                     << "Clear List";
         QTest::newRow("beside") << "optionsBeside" << QKeySequence()
@@ -178,7 +223,7 @@ private slots:
         QStringList texts;
         for (const QLabel* pLabel : frame.statusBar()->findChildren<QLabel*>())
             texts.append(pLabel->text());
-        QCOMPARE(texts, (QStringList{"For Help, press F1", "CAP", "NUM", "SCRL", "CAL"}));
+        QCOMPARE(texts, (QStringList{"For Help, press F1", "", "CAP", "NUM", "SCRL", "CAL"}));
         QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - Tarvek"));
     }
 
@@ -216,9 +261,47 @@ private slots:
         QAction* pFolder = frame.findChild<QAction*>(QStringLiteral("optionsFolder"));
         QVERIFY(pFolder->isChecked());
         QCOMPARE(pFolder->text(), QStringLiteral("In One &Folder: /out/R&&D..."));
+        const auto* pOutput = frame.statusBar()->findChild<CElidedLabel*>(QStringLiteral("outputFolder"));
+        QVERIFY(pOutput->isVisible());
+        QCOMPARE(pOutput->text(), QStringLiteral("Output: /out/R&D"));
+        QCOMPARE(pOutput->toolTip(), QStringLiteral("In One Folder: every C3D file goes to /out/R&D"));
         frame.ShowOptions({});
         QVERIFY(frame.findChild<QAction*>(QStringLiteral("optionsBeside"))->isChecked());
         QVERIFY(!pCal->isEnabled());
+        QVERIFY(!pOutput->isVisible());
+    }
+
+    // A note stays until the next command; a menu's prompt only covers it for a while. One
+    // too long for the bar loses its end, and its tool tip has it whole.
+    void aNoteStaysUntilTheNextCommandAndShowsWholeInItsToolTip()
+    {
+        CRecentFileList recent;
+        CMainFrame frame(recent);
+        frame.resize(400, 300);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* pText = frame.statusBar()->findChild<CElidedLabel*>(QStringLiteral("message"));
+        const QString strWarning = QStringLiteral(
+            "trial07.wdq: The file holds 40 of the 80 samples per channel that its header gives");
+        frame.ShowNote(strWarning);
+        QCOMPARE(frame.GetMessageText(), strWarning);
+        QVERIFY(pText->IsElided());
+        QVERIFY(pText->GetShownText().endsWith(QChar(0x2026)));
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), pText->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(pText, &help);
+        QTRY_COMPARE(QToolTip::text(), strWarning);
+        QToolTip::hideText();
+
+        QStatusTipEvent prompt(QStringLiteral("Open an existing document"));
+        QCoreApplication::sendEvent(&frame, &prompt);
+        QVERIFY(!pText->isVisible());
+        QStatusTipEvent away{QString()};
+        QCoreApplication::sendEvent(&frame, &away);
+        QVERIFY(pText->isVisible());
+        QCOMPARE(frame.GetMessageText(), strWarning);
+
+        frame.findChild<QAction*>(QStringLiteral("viewToolBar"))->trigger();
+        QCOMPARE(frame.GetMessageText(), QStringLiteral("For Help, press F1"));
     }
 
     void theViewMenuShowsAndHidesTheBars()
@@ -267,15 +350,159 @@ private slots:
         QVERIFY(frame.statusBar()->currentMessage().isEmpty());
     }
 
-    void theHomePageCommandOpensTheProjectsOwnAddress()
+    // The build's address when it has one; else the README that came with the program.
+    void theHomePageIsTheAddressOrElseTheInstalledReadme()
     {
+        CScratchDir dir;
+        std::filesystem::create_directory(dir.Path("share"));
+        const QString strReadme = QString::fromStdString(dir.Write("share/README.md", {'#'}));
+        const QString strMissing = QString::fromStdString(dir.Path("bin/../doc/README.md"));
+        QCOMPARE(FindHomePage(QStringLiteral("https://example.org/tarvek"), {strReadme}),
+                 QUrl(QStringLiteral("https://example.org/tarvek")));
+        QCOMPARE(FindHomePage(QString(), {strMissing, strReadme}), QUrl::fromLocalFile(strReadme));
+        QCOMPARE(FindHomePage(QString(), {strMissing}), QUrl());
+        // A folder of that name is no README.
+        QCOMPARE(FindHomePage(QString(), {QString::fromStdString(dir.Path("share"))}), QUrl());
+
+        // This build was given no address, and looks beside the program first.
+        QCOMPARE(GetHomePageAddress(), QString());
+        QCOMPARE(GetReadmePlaces().constFirst(),
+                 QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/doc/tarvek/README.md"));
+
         CTestRun run;
         QVERIFY(run.App().InitInstance({}));
+        run.Frame().findChild<QAction*>(QStringLiteral("homePage"))->trigger();
+        if (GetHomePage().isEmpty())
+            QVERIFY(run.Frame().GetAddressBox());
+        else
+            QCOMPARE(run.m_launcher.m_urls, QList<QUrl>{GetHomePage()});
+    }
+
+    // A command that cannot start a program says so in a box that does not block, with
+    // the address or path to copy.
+    void aCommandThatCannotLaunchAnythingOffersTheAddressToCopy()
+    {
+        CTestRun run;
+        const QString strA = run.Write("a.wdq");
+        QVERIFY(run.App().InitInstance({}));
+        run.App().OpenDocumentFiles({strA});
+        QVERIFY(run.WaitUntilIdle());
+        run.m_launcher.m_bLaunches = false;
+
+        run.List().setCurrentIndex(run.List().model()->index(0, 0));
+        run.List().findChild<QAction*>(QStringLiteral("openContainingFolder"))->trigger();
+        const QString strFolder = QDir::toNativeSeparators(QFileInfo(strA).absolutePath());
+        QCOMPARE(run.m_launcher.m_urls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(strA).absolutePath())});
+        CAddressBox* pBox = run.Frame().GetAddressBox();
+        QVERIFY(pBox && pBox->isVisible() && !pBox->isModal());
+        QCOMPARE(pBox->windowTitle(), QStringLiteral("Tarvek"));
+        QCOMPARE(pBox->GetText(),
+                 QStringLiteral("No file manager could be started to show the folder. Its path:"));
+        QCOMPARE(pBox->findChild<QLineEdit*>(QStringLiteral("address"))->text(), strFolder);
+        QGuiApplication::clipboard()->clear();
+        pBox->findChild<QPushButton*>(QStringLiteral("copy"))->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), strFolder);
+
+        // The home page: its address, or the README's path, or where the README belongs.
+        QPointer<CAddressBox> pFolderBox = pBox;
+        run.Frame().findChild<QAction*>(QStringLiteral("homePage"))->trigger();
+        QTRY_VERIFY(!pFolderBox);
+        pBox = run.Frame().GetAddressBox();
+        QVERIFY(pBox && pBox->isVisible());
+        const QUrl home = GetHomePage();
+        QCOMPARE(pBox->GetAddress(), home.isEmpty() ? QDir::toNativeSeparators(GetReadmePlaces().constFirst())
+                                     : home.isLocalFile() ? QDir::toNativeSeparators(home.toLocalFile())
+                                                          : home.toString());
+        QCOMPARE(run.m_launcher.m_urls.size(), home.isEmpty() ? 1 : 2);
+    }
+
+    // What the program asks of the desktop goes to Qt's desktop services.
+    void theDesktopLauncherHandsAddressesToTheDesktop()
+    {
         CUrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
-        run.Frame().findChild<QAction*>(QStringLiteral("homePage"))->trigger();
+        CDesktopLauncher launcher;
+        QVERIFY(launcher.OpenUrl(QUrl(QStringLiteral("https://example.org/"))));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(catcher.m_urls, QList<QUrl>{QUrl(QStringLiteral("https://tarvek.example/"))});
+        QCOMPARE(catcher.m_urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/"))});
+    }
+
+    // The end of a batch with failures: a table to sort, copy, and find in the list.
+    void theSummaryOfABatchIsATableToSortCopyAndFindInTheList()
+    {
+        CScratchDir dir;
+        QSettings settings(QString::fromStdString(dir.Path("settings.ini")), QSettings::IniFormat);
+        const CBatchSummary summary{
+            QStringLiteral("2 of 5 files could not be converted"),
+            {{"/d/b.wdq",
+              "Could not open source file",
+              {"Error in Sampling Rate", "Could not open file /d/b.wdq"},
+              1,
+              true},
+             {"/d/a.wdq",
+              "Converted",
+              {"The file holds 40 of the 80 samples per channel that its header gives"},
+              3,
+              false},
+             {"/d/c.wdq", "The file could not be found", {"The selected file could not be found"}, 4, true}}};
+        auto dialog = std::make_unique<CSummaryDlg>(summary, settings);
+        dialog->show();
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("summaryText"))->text(), summary.m_strText);
+        QVERIFY(dialog->isSizeGripEnabled());
+
+        // In the batch's order, then by result.
+        const QString strHeadings = QStringLiteral("File\tResult\tMessage\n");
+        const QString strB = QStringLiteral(
+            "/d/b.wdq\tCould not open source file\tError in Sampling Rate; Could not open file "
+            "/d/b.wdq\n");
+        const QString strA = QStringLiteral(
+            "/d/a.wdq\tConverted\tThe file holds 40 of the 80 samples per channel that its header gives\n");
+        const QString strC =
+            QStringLiteral("/d/c.wdq\tThe file could not be found\tThe selected file could not be found\n");
+        QCOMPARE(dialog->GetTableText(), strHeadings + strB + strA + strC);
+        dialog->Table()->header()->setSortIndicator(1, Qt::DescendingOrder);
+        QCOMPARE(dialog->GetTableText(), strHeadings + strC + strB + strA);
+        QGuiApplication::clipboard()->clear();
+        dialog->findChild<QPushButton*>(QStringLiteral("copy"))->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), strHeadings + strC + strB + strA);
+
+        // "Select in List": the files that failed, in the list's order.
+        QCOMPARE(dialog->GetRecordsToSelect(), (QList<int>{1, 4}));
+        dialog->findChild<QPushButton*>(QStringLiteral("selectInList"))->click();
+        QCOMPARE(dialog->result(), CSummaryDlg::kSelectInList);
+
+        // Its size is kept.
+        dialog = std::make_unique<CSummaryDlg>(summary, settings);
+        dialog->show();
+        dialog->resize(dialog->size() - QSize(30, 40));
+        const QSize szChosen = dialog->size();
+        dialog->reject();
+        dialog = std::make_unique<CSummaryDlg>(summary, settings);
+        QCOMPARE(dialog->size(), szChosen);
+    }
+
+    // The application's part: the rows, and the list's selection when asked for.
+    void aBatchSummarySelectsItsRowsInTheListWhenAsked()
+    {
+        CTestRun run;
+        const QStringList files{run.Write("a.wdq"), run.Write("bad.wdq", {1, 2, 3}), run.Write("c.wdq"),
+                                run.Path("gone.wdq")};
+        QVERIFY(run.App().InitInstance({}));
+        run.App().OpenDocumentFiles({run.Write("before.wdq")});
+        QVERIFY(run.WaitUntilIdle());
+        run.m_sink.m_bSelectInList = true;
+        run.App().OpenDocumentFiles(files);
+        QVERIFY(run.WaitUntilIdle());
+
+        QCOMPARE(run.m_sink.m_batchSummaries.size(), 1);
+        const CBatchSummary& summary = run.m_sink.m_batchSummaries[0];
+        QCOMPARE(summary.m_strText, QStringLiteral("2 of 4 files could not be converted"));
+        QCOMPARE(summary.m_rows.size(), 2);
+        QCOMPARE(summary.m_rows[0].m_strSource, files[1]);
+        QCOMPARE(summary.m_rows[0].m_nRecord, 2);
+        QCOMPARE(summary.m_rows[1].m_strResult, QStringLiteral("The file could not be found"));
+        QCOMPARE(summary.m_rows[1].m_nRecord, 4);
+        QCOMPARE(run.List().SelectedRows(), (QList<int>{2, 4}));
     }
 
     void theAboutDialogShowsTheVersionLicenceAndIcon()
@@ -357,7 +584,7 @@ private slots:
         QFETCH(QMessageBox::Icon, icon);
         CTestRun run;
         QVERIFY(run.App().InitInstance({}));
-        CMessageBoxSink sink;
+        CMessageBoxSink sink(run.App().GetSettings());
         sink.SetMainFrame(&run.Frame());
         bool bSeen = false;
         InspectNextModal([&](QWidget* pModal) {

@@ -38,9 +38,13 @@ public:
         std::printf("message: %s\n", strText.c_str());
     }
     void ShowWarning(const std::string& strText) override { std::printf("warning: %s\n", strText.c_str()); }
-    void ShowSummary(const QString& strText, const QString& strDetails) override
+    QList<int> ShowSummary(const CBatchSummary& summary) override
     {
-        std::printf("summary: %s\n%s\n", qPrintable(strText), qPrintable(strDetails));
+        std::printf("summary: %s\n", qPrintable(summary.m_strText));
+        for (const CSummaryRow& row : summary.m_rows)
+            std::printf("%s: %s\n    %s\n", qPrintable(row.m_strSource), qPrintable(row.m_strResult),
+                        qPrintable(row.m_messages.join(QStringLiteral("\n    "))));
+        return {};
     }
     bool AskYesNo(const QString&) override { return true; }
 };

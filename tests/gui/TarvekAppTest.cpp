@@ -7,17 +7,21 @@
 #include "engine/CConversionJob.h"
 #include "ui/CConversionQueue.h"
 #include "ui/CDocOpenService.h"
+#include "ui/CElidedLabel.h"
 #include "ui/CRecentFileList.h"
 
 #include <QFileOpenEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QUrl>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace tarvek;
@@ -359,7 +363,7 @@ private slots:
         QVERIFY(run.WaitUntilIdle());
 
         QCOMPARE(run.Rows(), QStringList{CTestRun::Converted(strShort)});
-        QCOMPARE(run.Frame().statusBar()->currentMessage(),
+        QCOMPARE(run.Frame().GetMessageText(),
                  QStringLiteral(
                      "short.wdq: The file holds 40 of the 80 samples per channel that its header gives"));
     }
@@ -492,6 +496,90 @@ private slots:
         QVERIFY(run.WaitUntilIdle());
         QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(strA), CTestRun::Converted(strA)}));
         QCOMPARE(run.App().GetNotes().size(), 2);
+    }
+
+    // The window comes back as it was left: its place and size, the splitter, the columns'
+    // shares of the width; so do the options' folder and the folder chosen last.
+    void theWindowIsKeptInTheSettingsAcrossARestart()
+    {
+        CTestRun run;
+        QVERIFY(run.App().InitInstance({}));
+        run.Frame().setGeometry(QRect(40, 50, 700, 560));
+        CTarvekView& view = *run.Frame().GetActiveView();
+        QTRY_COMPARE(run.Frame().geometry().size(), QSize(700, 560));
+        view.Splitter()->setSizes({120, 300});
+        const QList<int> splitter = view.Splitter()->sizes();
+        view.ResultList()->SetColumnShares({0.5, 0.3, 0.2});
+        QCOMPARE(run.App().ExitInstance(), 0);
+
+        run.Restart();
+        QVERIFY(run.App().InitInstance({}));
+        QTRY_COMPARE(run.Frame().geometry().size(), QSize(700, 560));
+        QCOMPARE(run.Frame().GetActiveView()->Splitter()->sizes(), splitter);
+        QCOMPARE(run.List().ColumnShares(), (CResultsList::CShares{0.5, 0.3, 0.2}));
+        const QHeaderView& header = *run.List().header();
+        QTRY_COMPARE(header.sectionSize(0),
+                     static_cast<int>(std::lround(0.5 * run.List().viewport()->width())));
+    }
+
+    // In One Folder's dialog starts where the user is likely to want it: at the folder
+    // chosen last, else beside the last recording; the status bar shows the folder.
+    void theOutputFolderDialogStartsNearTheRecordings()
+    {
+        CTestRun run;
+        std::filesystem::create_directories(run.m_dir.Path("session/out"));
+        const QString strA = run.Write("session/a.wdq");
+        QVERIFY(run.App().InitInstance({}));
+        auto trigger = [&run](const char* pszName) { run.Frame().findChild<QAction*>(pszName)->trigger(); };
+        trigger("optionsFolder");
+        QCOMPARE(run.m_chooser.m_folderStarts, QStringList{QDir::homePath()});
+
+        run.App().OpenDocumentFiles({strA});
+        QVERIFY(run.WaitUntilIdle());
+        run.m_chooser.m_folders.push_back(run.Path("session/out"));
+        trigger("optionsFolder");
+        QCOMPARE(run.m_chooser.m_folderStarts.last(), QFileInfo(strA).absolutePath());
+        const auto* pOutput =
+            run.Frame().statusBar()->findChild<CElidedLabel*>(QStringLiteral("outputFolder"));
+        QVERIFY(pOutput->isVisible());
+        QCOMPARE(pOutput->text(), "Output: " + QDir::toNativeSeparators(run.Path("session/out")));
+
+        // Back beside the recordings, and in a new run: the folder chosen last.
+        trigger("optionsBeside");
+        QVERIFY(!pOutput->isVisible());
+        QCOMPARE(run.App().ExitInstance(), 0);
+        run.Restart();
+        QVERIFY(run.App().InitInstance({}));
+        run.App().OnOutputFolder();
+        QCOMPARE(run.m_chooser.m_folderStarts.last(), QDir::toNativeSeparators(run.Path("session/out")));
+    }
+
+    // After a single file its row is selected and the status bar says how it went, until
+    // the user does something else.
+    void aSingleFileIsSelectedAndItsOutcomeStaysInTheStatusBar()
+    {
+        CTestRun run;
+        const QString strA = run.Write("a.wdq"), strB = run.Write("b.wdq");
+        QVERIFY(run.App().InitInstance({}));
+        run.m_chooser.m_answers.push_back(QStringList{strA, strB});
+        run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
+        QVERIFY(!run.List().currentIndex().isValid());
+
+        run.App().OpenDocumentFiles({strA});
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.List().currentIndex().row(), 2);
+        QCOMPARE(run.List().SelectedRows(), QList<int>{2});
+        QCOMPARE(run.Frame().GetMessageText(), QStringLiteral("a.wdq: Converted"));
+
+        run.App().OpenDocumentFiles({run.Path("gone.wdq")});
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.List().SelectedRows(), QList<int>{3});
+        QCOMPARE(run.Frame().GetMessageText(), QStringLiteral("gone.wdq: The file could not be found"));
+        QCOMPARE(run.m_sink.Texts(), QStringList{"The selected file could not be found"});
+
+        run.Frame().findChild<QAction*>(QStringLiteral("editClearList"))->trigger();
+        QCOMPARE(run.Frame().GetMessageText(), QStringLiteral("For Help, press F1"));
     }
 
     void theDefaultSettingsBelongToBrenicTarvek()
