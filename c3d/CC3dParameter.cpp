@@ -2,23 +2,13 @@
 
 #include "engine/CByteStream.h"
 
-namespace tarvek {
+#include <cmath>
 
-std::size_t CC3dParameter::GetCount() const
-{
-    switch (m_nType) {
-    case kByte:
-    case kInt16:
-    case kFloat:
-        return m_data.size() / static_cast<std::size_t>(m_nType);
-    default:
-        return 0;
-    }
-}
+namespace tarvek {
 
 double CC3dParameter::GetNumber(std::size_t nIndex) const
 {
-    if (nIndex >= GetCount())
+    if (m_nType == kChar || nIndex >= GetCount())
         return 0;
     const std::uint8_t* p = m_data.data() + nIndex * static_cast<std::size_t>(m_nType);
     switch (m_nType) {
@@ -31,12 +21,24 @@ double CC3dParameter::GetNumber(std::size_t nIndex) const
     }
 }
 
+std::int64_t CC3dParameter::GetWhole(std::size_t nIndex) const
+{
+    if (m_nType == kChar || nIndex >= GetCount())
+        return -1;
+    if (m_nType == kInt16)
+        return GetU16(m_data.data() + 2 * nIndex);
+    const double fValue = GetNumber(nIndex);
+    if (!(fValue >= 0 && fValue <= 4294967295.0) || fValue != std::floor(fValue))
+        return -1;
+    return static_cast<std::int64_t>(fValue);
+}
+
 std::vector<std::string> CC3dParameter::GetStrings() const
 {
     std::vector<std::string> strings;
     if (m_nType != kChar)
         return strings;
-    const std::size_t nWidth = m_dims.empty() ? 1 : m_dims[0];
+    const std::size_t nWidth = m_dims.empty() ? m_data.size() : m_dims[0];
     if (nWidth == 0)
         return strings;
     for (std::size_t i = 0; i + nWidth <= m_data.size(); i += nWidth) {

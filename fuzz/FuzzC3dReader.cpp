@@ -1,13 +1,16 @@
 // libFuzzer target: any bytes, taken as a C3D file, go through the library's reader and
-// the pyramids the channel pane draws from. A file the reader accepts must fit the bytes
-// it came in, give the same values whatever the chunk size, and give each channel's
-// pyramid the range of that channel's finite values. Anything else aborts, and libFuzzer
-// keeps the input.
+// the pyramids the channel pane draws from. A file the reader accepts must keep its
+// frames within the bytes it came in, give the same frames whatever the chunk size and
+// wherever a stretch of them is read from, compute each value from its stored one, and
+// give each channel's pyramid the range of that channel's finite values. Anything else
+// aborts, and libFuzzer keeps the input.
 
 #include "c3d/CC3dReader.h"
 #include "engine/CMemFileSystem.h"
+#include "engine/LetterCase.h"
 #include "plot/CChannelPlot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,24 +33,110 @@ void Require(bool bHolds, const std::string& strWhat)
     std::abort();
 }
 
-// Every value, read nChunkBytes of the file at a time.
-std::vector<float> ReadValues(CC3dReader& reader, std::size_t nChunkBytes)
+// The same floats, bit for bit.
+bool Same(const float* pFirst, const float* pSecond, std::size_t nCount)
 {
-    std::vector<float> values;
-    std::uint64_t nInstants = 0;
-    const std::size_t nChannels = reader.GetChannels().size();
-    const std::string strError = reader.ReadAnalog(
-        [&](const float* pValues, std::size_t nCount) {
-            Require(nCount > 0 && nCount % reader.GetData().m_nSamplesPerFrame == 0,
-                    "whole frames per chunk");
-            values.insert(values.end(), pValues, pValues + nCount * nChannels);
-            nInstants += nCount;
+    return nCount == 0 || std::memcmp(pFirst, pSecond, nCount * sizeof(float)) == 0;
+}
+
+// Every frame, read nChunkBytes of the file at a time.
+CC3dFrames ReadAll(CC3dReader& reader, std::size_t nChunkBytes)
+{
+    CC3dFrames all;
+    std::uint64_t nNext = 0;
+    const std::string strError = reader.ReadAll(
+        [&](const CC3dFrames& frames) {
+            Require(frames.m_nFrames > 0 && frames.m_nFirst == nNext, "whole frames in order");
+            Require(frames.m_nFrames * reader.GetData().GetFrameBytes() <=
+                        std::max(nChunkBytes, reader.GetData().GetFrameBytes()),
+                    "a chunk within its size");
+            nNext += frames.m_nFrames;
+            all.m_points.insert(all.m_points.end(), frames.m_points.begin(),
+                                frames.m_points.begin() +
+                                    static_cast<std::ptrdiff_t>(frames.m_nFrames * frames.m_nPoints *
+                                                                CC3dFrames::kPointValues));
+            const auto nAnalog = static_cast<std::ptrdiff_t>(frames.GetInstants() * frames.m_nChannels);
+            all.m_stored.insert(all.m_stored.end(), frames.m_stored.begin(),
+                                frames.m_stored.begin() + nAnalog);
+            all.m_values.insert(all.m_values.end(), frames.m_values.begin(),
+                                frames.m_values.begin() + nAnalog);
             return true;
         },
-        nChunkBytes);
+        CC3dDataSection::kAll, nChunkBytes);
     Require(strError.empty(), "the data an accepted file counts can be read: " + strError);
-    Require(nInstants == reader.GetInstants(), "every instant handed over once");
-    return values;
+    Require(reader.GetData().GetFrameBytes() == 0 || nNext == reader.GetFrames(),
+            "every frame handed over once");
+    all.m_nFrames = static_cast<std::size_t>(nNext);
+    return all;
+}
+
+void CheckParameters(const CC3dReader& reader)
+{
+    const CC3dParameterSection& parameters = reader.GetParameters();
+    for (const CC3dParameter& param : parameters.m_params) {
+        const CC3dGroup* pGroup = parameters.FindGroup(param.m_nGroupId);
+        Require(pGroup != nullptr, "every parameter in a group");
+        const CC3dParameter* pFound = parameters.Find(Lower(pGroup->m_strName), Lower(param.m_strName));
+        Require(pFound && Upper(pFound->m_strName) == Upper(param.m_strName),
+                "a parameter found by its name");
+        Require(CC3dParameter::IsType(param.m_nType), "a parameter of a known type");
+        std::size_t nValues =
+            param.m_nType == CC3dParameter::kChar ? 1 : static_cast<std::size_t>(param.m_nType);
+        for (const std::uint8_t nDim : param.m_dims)
+            nValues *= nDim;
+        Require(param.m_data.size() == nValues, "the values the dimensions give");
+    }
+    for (const std::string& strWarning : reader.GetWarnings())
+        Require(!strWarning.empty(), "a warning says something");
+}
+
+void CheckStretches(CC3dReader& reader, const CC3dFrames& whole, std::uint64_t nSeed)
+{
+    const CC3dDataSection& data = reader.GetData();
+    const std::size_t nPointValues = data.m_nPoints * CC3dFrames::kPointValues;
+    const std::size_t nAnalog = data.GetAnalogPerFrame();
+    const std::uint64_t nFrames = reader.GetFrames();
+    CC3dFrames frames;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint64_t nFirst = nFrames == 0 ? 0 : (nSeed * (i + 3)) % (nFrames + 1);
+        const auto nCount = static_cast<std::size_t>((nSeed >> (8 * i)) % 17);
+        Require(reader.ReadFrames(nFirst, nCount, frames).empty(), "a stretch of frames reads");
+        const std::size_t nRead = static_cast<std::size_t>(std::min<std::uint64_t>(nCount, nFrames - nFirst));
+        Require(frames.m_nFirst == nFirst && frames.m_nFrames == nRead, "the frames of the stretch");
+        const auto nAt = static_cast<std::size_t>(nFirst);
+        Require(
+            Same(frames.m_points.data(), whole.m_points.data() + nAt * nPointValues, nRead * nPointValues) &&
+                Same(frames.m_stored.data(), whole.m_stored.data() + nAt * nAnalog, nRead * nAnalog) &&
+                Same(frames.m_values.data(), whole.m_values.data() + nAt * nAnalog, nRead * nAnalog),
+            "a stretch reads as the same frames of the whole");
+    }
+}
+
+void CheckPlot(CMemFileSystem& memory, const std::uint8_t* pData, std::size_t nSize, const CC3dReader& reader,
+               const CC3dFrames& whole)
+{
+    // A small budget makes the pyramids use buckets on all but the smallest inputs.
+    memory.AddFile(kPath, std::vector<std::uint8_t>(pData, pData + nSize));
+    const std::atomic<bool> bCancel{false};
+    CChannelPlot plot;
+    Require(plot.Read(*memory.OpenRead(kPath), bCancel, 4096).empty(), "the plot reads what the reader read");
+    const std::size_t nChannels = reader.GetData().m_nChannels;
+    Require(plot.m_channels.size() == nChannels && plot.m_nSamples == reader.GetInstants(),
+            "the plot's channels and samples");
+    for (std::size_t c = 0; c < plot.m_channels.size(); ++c) {
+        SMinMax expected;
+        for (std::size_t i = c; i < whole.m_values.size(); i += nChannels)
+            if (std::isfinite(whole.m_values[i]))
+                expected.Add(whole.m_values[i]);
+        const CMinMaxPyramid& pyramid = plot.m_channels[c].m_pyramid;
+        Require(pyramid.GetCount() == plot.m_nSamples, "every sample in the pyramid");
+        const SMinMax range = pyramid.GetRange(0, pyramid.GetCount());
+        Require(range.IsEmpty() == expected.IsEmpty() &&
+                    (range.IsEmpty() || (range.m_fMin == expected.m_fMin && range.m_fMax == expected.m_fMax)),
+                "the pyramid's range is the channel's");
+        Require(pyramid.Decimate(-1.0, static_cast<double>(pyramid.GetCount()) + 1, 7).size() == 7,
+                "one range per column");
+    }
 }
 
 } // namespace
@@ -58,44 +147,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     memory.AddFile(kPath, std::vector<std::uint8_t>(pData, pData + nSize));
     const std::unique_ptr<CFile> pFile = memory.OpenRead(kPath);
     CC3dReader reader(*pFile);
-    const std::string strError = reader.Open();
-    if (!strError.empty())
+    if (!reader.Open().empty())
         return 0;
 
     const CC3dDataSection& data = reader.GetData();
-    Require(reader.GetChannels().size() == data.m_nChannels, "one description per channel");
-    Require(data.m_offsets.size() == data.m_nChannels && data.m_factors.size() == data.m_nChannels,
-            "calibration per channel");
-    Require(data.m_nOffset + data.m_nFrames * data.GetFrameBytes() <= nSize, "the frames lie in the file");
+    const CC3dAnalog& analog = reader.GetAnalog();
+    Require(analog.m_channels.size() == data.m_nChannels && data.m_offsets.size() == data.m_nChannels &&
+                data.m_factors.size() == data.m_nChannels,
+            "a description and a calibration per channel");
+    Require(reader.GetPoints().m_points.size() == data.m_nPoints, "a description per point");
+    Require(data.m_nOffset + data.m_nFrames * data.GetFrameBytes() <= nSize || data.GetFrameBytes() == 0,
+            "the frames lie in the file");
+    Require(reader.GetFrames() <= reader.GetCountedFrames(), "no more frames than counted");
     Require(data.m_nChannels == 0 || std::isfinite(reader.GetAnalogRate()), "a finite rate for channels");
+    CheckParameters(reader);
 
-    const std::vector<float> values = ReadValues(reader, CC3dReader::kChunkBytes);
-    const std::vector<float> oneFrameAtATime = ReadValues(reader, 1);
-    Require(values.size() == oneFrameAtATime.size() &&
-                (values.empty() ||
-                 std::memcmp(values.data(), oneFrameAtATime.data(), values.size() * sizeof(float)) == 0),
-            "the same values in any chunk size");
-
-    // A small budget makes the pyramids use buckets on all but the smallest inputs.
-    memory.AddFile(kPath, std::vector<std::uint8_t>(pData, pData + nSize));
-    const std::atomic<bool> bCancel{false};
-    CChannelPlot plot;
-    Require(plot.Read(*memory.OpenRead(kPath), bCancel, 4096).empty(), "the plot reads what the reader read");
-    Require(plot.m_channels.size() == data.m_nChannels && plot.m_nSamples == reader.GetInstants(),
-            "the plot's channels and samples");
-    for (std::size_t c = 0; c < plot.m_channels.size(); ++c) {
-        SMinMax expected;
-        for (std::size_t i = c; i < values.size(); i += data.m_nChannels)
-            if (std::isfinite(values[i]))
-                expected.Add(values[i]);
-        const CMinMaxPyramid& pyramid = plot.m_channels[c].m_pyramid;
-        Require(pyramid.GetCount() == plot.m_nSamples, "every sample in the pyramid");
-        const SMinMax range = pyramid.GetRange(0, pyramid.GetCount());
-        Require(range.IsEmpty() == expected.IsEmpty() &&
-                    (range.IsEmpty() || (range.m_fMin == expected.m_fMin && range.m_fMax == expected.m_fMax)),
-                "the pyramid's range is the channel's");
-        Require(pyramid.Decimate(-1.0, static_cast<double>(pyramid.GetCount()) + 1, 7).size() == 7,
-                "one range per column");
+    const CC3dFrames whole = ReadAll(reader, CC3dReader::kChunkBytes);
+    const CC3dFrames oneFrameAtATime = ReadAll(reader, 1);
+    Require(whole.m_points.size() == oneFrameAtATime.m_points.size() &&
+                whole.m_values.size() == oneFrameAtATime.m_values.size() &&
+                Same(whole.m_points.data(), oneFrameAtATime.m_points.data(), whole.m_points.size()) &&
+                Same(whole.m_stored.data(), oneFrameAtATime.m_stored.data(), whole.m_stored.size()) &&
+                Same(whole.m_values.data(), oneFrameAtATime.m_values.data(), whole.m_values.size()),
+            "the same frames in any chunk size");
+    for (std::size_t k = 0; k < whole.m_values.size(); ++k) {
+        const float fValue = analog.Compute(k % data.m_nChannels, whole.m_stored[k]);
+        Require(Same(&fValue, &whole.m_values[k], 1), "each value computed from its stored one");
     }
+    std::uint64_t nSeed = nSize;
+    for (std::size_t i = 0; i < std::min<std::size_t>(nSize, 16); ++i)
+        nSeed = nSeed * 131 + pData[nSize - 1 - i];
+    CheckStretches(reader, whole, nSeed);
+    CheckPlot(memory, pData, nSize, reader, whole);
     return 0;
 }

@@ -214,6 +214,7 @@ void CheckConverted(const SRun& run, const Bytes& source, bool bCalibrated)
     const std::unique_ptr<CFile> pTarget = memory.OpenRead(kTarget);
     tarvek::CC3dReader library(*pTarget);
     Require(library.Open().empty(), "the library reads the target");
+    Require(library.GetWarnings().empty(), "the library finds no fault in the target");
     Require(static_cast<int>(library.GetChannels().size()) == nChannels, "the library's channels");
     Require(library.GetInstants() == static_cast<std::uint64_t>(nFrames) * nPerFrame,
             "the library's samples");
@@ -223,11 +224,14 @@ void CheckConverted(const SRun& run, const Bytes& source, bool bCalibrated)
         scales.push_back(c3d.Float("ANALOG", "SCALE", c));
     }
     std::size_t k = 0;
-    const std::string strError = library.ReadAnalog([&](const float* pValues, std::size_t nInstants) {
-        for (std::size_t i = 0; i < nInstants * static_cast<std::size_t>(nChannels); ++i, ++k) {
+    const std::string strError = library.ReadAll([&](const CC3dFrames& frames) {
+        const float* pValues = frames.m_values.data();
+        for (std::size_t i = 0; i < frames.GetInstants() * static_cast<std::size_t>(nChannels); ++i, ++k) {
             const std::size_t c = k % static_cast<std::size_t>(nChannels);
             const float fStored = bCalibrated ? c3d.FloatValue(0, k) : static_cast<float>(c3d.Value(0, k));
             const float fExpected = (fStored - offsets[c]) * scales[c];
+            if (std::memcmp(&frames.m_stored[i], &fStored, sizeof fStored) != 0)
+                Require(false, "value " + std::to_string(k) + " as stored, by the library");
             if (std::memcmp(&pValues[i], &fExpected, sizeof fExpected) != 0 &&
                 !(std::isnan(pValues[i]) && std::isnan(fExpected)))
                 Require(false, "value " + std::to_string(k) + " calibrated by the library");

@@ -39,6 +39,8 @@ public:
 
     std::vector<SChannel> m_channels;
     std::vector<CC3dReader::SEvent> m_events;
+    // What the reader read past in the file.
+    std::vector<std::string> m_warnings;
     double m_fRate = 1;
     double m_fStart = 0;
     std::uint64_t m_nSamples = 0; // of each channel

@@ -1,16 +1,17 @@
 // The C3D reader: the writer's integer frames, calibrated float frames with events, the
-// calibration formula, and damaged files and disks, each with its reason.
+// calibration formula, chunked and random-access reads, and files and disks it cannot
+// read, each with its reason.
 
 #include "c3d/CC3dReader.h"
 #include "engine/CConversionJob.h"
 #include "engine/CMemFileSystem.h"
 #include "tests/support/CC3dBuilder.h"
 #include "tests/support/CFaultFileSystem.h"
+#include "tests/support/COpenedC3d.h"
 #include "tests/support/CRecordingHost.h"
 #include "tests/support/CScratchDir.h"
 #include "tests/support/CWdqBuilder.h"
 
-#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -19,50 +20,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct SRead {
-    std::string m_strError;
-    std::vector<CC3dReader::SChannel> m_channels;
-    std::vector<CC3dReader::SEvent> m_events;
-    double m_fRate = 0;
-    double m_fStart = 0;
-    std::uint64_t m_nInstants = 0;
-    std::vector<float> m_values;
-};
-
-SRead ReadFile(CFile& file, std::size_t nChunkBytes = CC3dReader::kChunkBytes)
-{
-    CC3dReader reader(file);
-    SRead read;
-    read.m_strError = reader.Open();
-    if (!read.m_strError.empty())
-        return read;
-    read.m_channels = reader.GetChannels();
-    read.m_events = reader.GetEvents();
-    read.m_fRate = reader.GetAnalogRate();
-    read.m_fStart = reader.GetStartTime();
-    read.m_nInstants = reader.GetInstants();
-    read.m_strError = reader.ReadAnalog(
-        [&](const float* pValues, std::size_t nInstants) {
-            read.m_values.insert(read.m_values.end(), pValues, pValues + nInstants * read.m_channels.size());
-            return true;
-        },
-        nChunkBytes);
-    return read;
-}
-
-SRead Read(const Bytes& bytes, std::size_t nChunkBytes = CC3dReader::kChunkBytes)
-{
-    CMemFileSystem memory;
-    memory.AddFile("/t.c3d", bytes);
-    return ReadFile(*memory.OpenRead("/t.c3d"), nChunkBytes);
-}
-
-std::vector<std::string> Texts(const SRead& read)
+std::vector<std::string> Texts(const CC3dReader& reader)
 {
     std::vector<std::string> texts;
-    for (const CC3dReader::SChannel& channel : read.m_channels)
+    for (const CC3dReader::SChannel& channel : reader.GetChannels())
         texts.push_back(channel.m_strLabel + "|" + channel.m_strDescription + "|" + channel.m_strUnits);
-    for (const CC3dReader::SEvent& event : read.m_events)
+    for (const CC3dReader::SEvent& event : reader.GetEvents())
         texts.push_back(event.m_strLabel + "|" + event.m_strDescription + "|" + event.m_strContext);
     return texts;
 }
@@ -88,16 +51,25 @@ TEST(C3dReader, ReadsTheIntegerFramesTheConverterWrites)
     const Bytes file = CScratchDir::Read(dir.Path("trial.c3d"));
 
     // (stored - offset) * scale: (10 + s + 3) / 2 and (20 + s - 2) / 4.
+    const std::vector<float> stored = {10, 20, 11, 21, 12, 22, 13, 23, 14, 24, 15, 25};
     const std::vector<float> expected = {6.5f, 4.5f, 7, 4.75f, 7.5f, 5, 8, 5.25f, 8.5f, 5.5f, 9, 5.75f};
     for (const std::size_t nChunk :
          {std::size_t{1}, std::size_t{12}, std::size_t{13}, CC3dReader::kChunkBytes}) {
-        const SRead read = Read(file, nChunk);
-        ASSERT_EQ(read.m_strError, "") << nChunk;
-        EXPECT_EQ(read.m_values, expected) << nChunk;
-        EXPECT_EQ(Texts(read), (std::vector<std::string>{"CH001|Left Quad|V", "CH002|Channel 002|V"}));
-        EXPECT_EQ(read.m_fRate, 150);
-        EXPECT_EQ(read.m_fStart, 0);
-        EXPECT_EQ(read.m_nInstants, 6u);
+        COpenedC3d c3d(file);
+        ASSERT_EQ(c3d.m_strError, "") << nChunk;
+        EXPECT_EQ(c3d->GetWarnings(), std::vector<std::string>());
+        const CC3dFrames frames = c3d.ReadAll(nChunk);
+        EXPECT_EQ(c3d.m_strReadError, "");
+        EXPECT_EQ(frames.m_stored, stored) << nChunk;
+        EXPECT_EQ(frames.m_values, expected) << nChunk;
+        EXPECT_EQ(Texts(*c3d), (std::vector<std::string>{"CH001|Left Quad|V", "CH002|Channel 002|V"}));
+        EXPECT_EQ(c3d->GetProcessor(), EC3dProcessor::Intel);
+        EXPECT_FALSE(c3d->GetData().m_bFloats);
+        EXPECT_EQ(c3d->GetAnalogRate(), 150);
+        EXPECT_EQ(c3d->GetFrameRate(), 50);
+        EXPECT_EQ(c3d->GetStartTime(), 0);
+        EXPECT_EQ(c3d->GetFrames(), 2u);
+        EXPECT_EQ(c3d->GetInstants(), 6u);
     }
 }
 
@@ -109,20 +81,22 @@ TEST(C3dReader, ReadsCalibratedFloatFramesAndTheirEvents)
         {{"Left", "Foot Strike", "heel down", 0, 0.5f}, {"General", "Start", "", 1, 2.25f}});
     builder.m_nFirstFrame = 11;
     builder.m_nLastFrame = 12;
-    const SRead read = Read(builder.Build());
-    ASSERT_EQ(read.m_strError, "");
-    EXPECT_EQ(Texts(read),
+    COpenedC3d c3d(builder.Build());
+    ASSERT_EQ(c3d.m_strError, "");
+    EXPECT_EQ(c3d->GetWarnings(), std::vector<std::string>());
+    EXPECT_EQ(Texts(*c3d),
               (std::vector<std::string>{"CH001|Channel 1|%", "CH002|Channel 2|mph", "CH003|Channel 3|degC",
                                         "Foot Strike|heel down|Left", "Start||General"}));
-    ASSERT_EQ(read.m_events.size(), 2u);
-    EXPECT_EQ(read.m_events[0].m_fTime, 0.5);
-    EXPECT_EQ(read.m_events[1].m_fTime, 62.25);
-    EXPECT_EQ(read.m_values,
+    ASSERT_EQ(c3d->GetEvents().size(), 2u);
+    EXPECT_EQ(c3d->GetEvents()[0].m_fTime, 0.5);
+    EXPECT_EQ(c3d->GetEvents()[1].m_fTime, 62.25);
+    EXPECT_EQ(c3d.ReadAll().m_values,
               (std::vector<float>{1.5f, -2.25f, 36.5f, 0, 1e-3f, 37, 100, -65, -40.125f, 99.75f, 3, 1e30f}));
     // Frame 11 at 100 frames per second.
-    EXPECT_DOUBLE_EQ(read.m_fStart, 0.1);
-    EXPECT_EQ(read.m_fRate, 200);
-    EXPECT_EQ(read.m_nInstants, 4u);
+    EXPECT_EQ(c3d->GetFirstFrame(), 11u);
+    EXPECT_DOUBLE_EQ(c3d->GetStartTime(), 0.1);
+    EXPECT_EQ(c3d->GetAnalogRate(), 200);
+    EXPECT_EQ(c3d->GetInstants(), 4u);
 }
 
 struct SFormula {
@@ -137,8 +111,11 @@ struct SFormula {
     std::vector<float> m_expected;
 };
 
-TEST(C3dReader, CalibratesEveryStorageAsStoredMinusOffsetTimesScales)
+TEST(C3dReader, ComputesEveryStorageAsStoredMinusOffsetTimesScales)
 {
+    // The offset keeps its sign: -8 is added back, where readers that take its magnitude
+    // would subtract 8. With FORMAT "UNSIGNED" the offsets are unsigned as the samples
+    // are: the word 0x8000 is 32768, not -32768.
     const std::vector<SFormula> cases = {
         {"integers", false, false, 0, {100, -8, 7, 0}, {0.5f, 0.25f}, {4, -8}, 2, {96, 0, 3, 4}},
         {"unsigned integers",
@@ -150,6 +127,15 @@ TEST(C3dReader, CalibratesEveryStorageAsStoredMinusOffsetTimesScales)
          {0, 8},
          1,
          {65535, 16380, 0, -3.5f}},
+        {"unsigned offset",
+         false,
+         true,
+         0,
+         {32768, 40000, 32767, 0},
+         {1, 1},
+         {-32768, 0},
+         1,
+         {0, 40000, -1, 0}},
         {"floats",
          true,
          false,
@@ -205,10 +191,91 @@ TEST(C3dReader, CalibratesEveryStorageAsStoredMinusOffsetTimesScales)
                     : CC3dBuilder::PutU16(builder.m_data,
                                           static_cast<std::uint16_t>(static_cast<int>(c.m_stored[k])));
         }
-        const SRead read = Read(builder.Build());
-        EXPECT_EQ(read.m_strError, "") << c.m_pszName;
-        EXPECT_EQ(read.m_values, c.m_expected) << c.m_pszName;
+        COpenedC3d c3d(builder.Build());
+        EXPECT_EQ(c3d.m_strError, "") << c.m_pszName;
+        const CC3dFrames frames = c3d.ReadAll();
+        EXPECT_EQ(frames.m_stored, c.m_stored) << c.m_pszName;
+        EXPECT_EQ(frames.m_values, c.m_expected) << c.m_pszName;
+        for (std::size_t k = 0; k < c.m_expected.size(); ++k)
+            EXPECT_EQ(c3d->GetAnalog().Compute(k % 2, c.m_stored[k]), c.m_expected[k]) << c.m_pszName << k;
     }
+}
+
+// Points and analog values that tell each frame from the others.
+CC3dBuilder PointsAndChannels(std::uint16_t nFrames)
+{
+    CC3dBuilder builder;
+    builder.m_fScale = 0.5f;
+    builder.m_nPoints = 2;
+    builder.m_nAnalogPerFrame = 3 * 2;
+    builder.m_nLastFrame = nFrames;
+    builder.AddGroup("POINT", -2);
+    builder.AddGroup("ANALOG", -1);
+    builder.AddInt16s(2, "USED", {2});
+    builder.AddFloats(2, "SCALE", {0.5f});
+    builder.AddFloats(2, "RATE", {100});
+    builder.AddInt16s(1, "USED", {3});
+    builder.AddFloats(1, "SCALE", {1, 2, 0.5f});
+    builder.AddInt16s(1, "OFFSET", {0, 1, -1});
+    builder.AddFloats(1, "GEN_SCALE", {1});
+    builder.AddFloats(1, "RATE", {200});
+    for (int f = 0; f < nFrames; ++f)
+        for (int k = 0; k < 4 * 2 + 6; ++k)
+            CC3dBuilder::PutU16(builder.m_data, static_cast<std::uint16_t>(f * 100 + k - 50));
+    return builder;
+}
+
+TEST(C3dReader, AnyStretchOfFramesReadsAsTheSameFramesOfTheWhole)
+{
+    COpenedC3d c3d(PointsAndChannels(37).Build());
+    ASSERT_EQ(c3d.m_strError, "");
+    const CC3dFrames whole = c3d.ReadAll();
+    ASSERT_EQ(whole.m_nFrames, 37u);
+    // Frame 5, point 1: (500 + 4 - 50) x 0.5 and on; its residual word as stored.
+    EXPECT_EQ(std::vector<float>(whole.GetPoint(5, 1), whole.GetPoint(5, 1) + 4),
+              (std::vector<float>{227, 227.5f, 228, 457}));
+    // Frame 0's first instant: stored -42, -41, -40; (stored - offset) x scale.
+    EXPECT_EQ(std::vector<float>(whole.m_values.begin(), whole.m_values.begin() + 3),
+              (std::vector<float>{-42, -84, -19.5f}));
+
+    for (const std::size_t nChunk : {std::size_t{1}, std::size_t{28}, std::size_t{29}, std::size_t{500}})
+        EXPECT_EQ(c3d.ReadAll(nChunk).m_values, whole.m_values) << nChunk;
+
+    CC3dFrames frames;
+    struct SStretch {
+        std::uint64_t m_nFirst;
+        std::size_t m_nCount;
+        std::size_t m_nRead;
+    };
+    for (const SStretch s : {SStretch{0, 1, 1}, SStretch{36, 1, 1}, SStretch{10, 7, 7}, SStretch{30, 50, 7},
+                             SStretch{37, 3, 0}, SStretch{1000, 3, 0}}) {
+        ASSERT_EQ(c3d->ReadFrames(s.m_nFirst, s.m_nCount, frames), "");
+        ASSERT_EQ(frames.m_nFrames, s.m_nRead) << s.m_nFirst;
+        EXPECT_EQ(frames.m_nFirst, s.m_nFirst);
+        for (std::size_t f = 0; f < s.m_nRead; ++f) {
+            const std::size_t nWhole = static_cast<std::size_t>(s.m_nFirst) + f;
+            for (std::size_t k = 0; k < 8; ++k)
+                EXPECT_EQ(frames.m_points[8 * f + k], whole.m_points[8 * nWhole + k]) << nWhole;
+            for (std::size_t k = 0; k < 6; ++k) {
+                EXPECT_EQ(frames.m_stored[6 * f + k], whole.m_stored[6 * nWhole + k]) << nWhole;
+                EXPECT_EQ(frames.m_values[6 * f + k], whole.m_values[6 * nWhole + k]) << nWhole;
+            }
+        }
+    }
+    // Only the parts asked for are decoded.
+    CC3dFrames points;
+    ASSERT_EQ(c3d->ReadFrames(3, 2, points, CC3dDataSection::kPoints), "");
+    EXPECT_EQ(points.m_points.size(), 2u * 2 * 4);
+    EXPECT_TRUE(points.m_stored.empty() && points.m_values.empty());
+}
+
+TEST(C3dReader, ReadingStopsWhenTheChunkSaysSo)
+{
+    COpenedC3d c3d(PointsAndChannels(37).Build());
+    int nChunks = 0;
+    EXPECT_EQ(c3d->ReadAll([&](const CC3dFrames&) { return ++nChunks < 3; }, CC3dDataSection::kValues, 28),
+              "");
+    EXPECT_EQ(nChunks, 3);
 }
 
 struct SDamage {
@@ -218,7 +285,7 @@ struct SDamage {
     std::string m_strError;
 };
 
-TEST(C3dReader, RefusesDamagedFilesWithTheirReason)
+TEST(C3dReader, RefusesFilesItCannotReadWithTheirReason)
 {
     const auto noBytes = [](Bytes&) {};
     const auto noChange = [](CC3dBuilder&) {};
@@ -230,24 +297,13 @@ TEST(C3dReader, RefusesDamagedFilesWithTheirReason)
          "The header puts the parameter section in block 1"},
         {"parameters past the end", noChange, [](Bytes& b) { b[0] = 200; },
          "The file ends before its parameter section"},
-        {"more parameter blocks than the file", noChange, [](Bytes& b) { b[514] = 9; },
-         "The file ends inside its parameter section of 9 blocks"},
-        {"no parameter block", noChange, [](Bytes& b) { b[514] = 0; },
-         "The parameter section counts no blocks"},
-        {"DEC", [](CC3dBuilder& c) { c.m_nProcessor = 85; }, noBytes,
-         "The file was written for processor type 85 (DEC); only type 84 (Intel) can be read"},
-        {"record past the section", noChange, [](Bytes& b) { b[516 + 2 + 6] = 0xFF, b[516 + 2 + 7] = 0xFF; },
-         "Record ANALOG points past the parameter section"},
-        {"unknown type", [](CC3dBuilder& c) { c.Find(1, "RATE")->m_nType = 3; }, noBytes,
-         "Parameter RATE has the unknown type 3"},
-        {"values past the record", [](CC3dBuilder& c) { c.Find(1, "SCALE")->m_dims = {200}; }, noBytes,
-         "Parameter SCALE has values past its record"},
-        {"huge dimensions",
-         [](CC3dBuilder& c) { c.Find(1, "LABELS")->m_dims = {255, 255, 255, 255, 255, 255, 255}; }, noBytes,
-         "Parameter LABELS has values past its record"},
-        {"no group id", [](CC3dBuilder& c) { c.Find(1, "RATE")->m_nId = 0; }, noBytes,
-         "Record RATE is neither a group nor a parameter"},
-        {"zero scale factor", [](CC3dBuilder& c) { c.m_fScale = 0; }, noBytes,
+        {"unknown processor", [](CC3dBuilder& c) { c.m_nProcessor = 83; }, noBytes,
+         "The parameter section names the processor type 83, which is none of 84 (Intel), 85 (DEC) and 86 "
+         "(MIPS)"},
+        {"records cut by the end of the file", noChange, [](Bytes& b) { b.resize(600); },
+         "The file ends inside its parameter section"},
+        {"zero scale factor, no POINT:SCALE",
+         [](CC3dBuilder& c) { c.m_fScale = 0, c.Find(2, "SCALE")->m_strName = "SCALES"; }, noBytes,
          "The header's scale factor is zero or not a number, so the frames' storage is unknown"},
         {"no ANALOG:USED", [](CC3dBuilder& c) { c.Find(1, "USED")->m_strName = "USE"; }, noBytes,
          "ANALOG:USED is missing"},
@@ -258,36 +314,17 @@ TEST(C3dReader, RefusesDamagedFilesWithTheirReason)
          noBytes, "The header counts analog values in each frame, but ANALOG:USED no channel"},
         {"values per frame not per channel", [](CC3dBuilder& c) { c.m_nAnalogPerFrame = 5; }, noBytes,
          "The header's 5 analog values per frame are no multiple of the 2 channels"},
-        {"POINT:USED disagrees",
-         [](CC3dBuilder& c) {
-             c.Find(2, "USED")->m_data = {3, 0};
-         },
-         noBytes, "POINT:USED disagrees with the header's 0 points"},
         {"last frame before first", [](CC3dBuilder& c) { c.m_nFirstFrame = 5, c.m_nLastFrame = 2; }, noBytes,
          "The header's last frame 2 comes before its first 5"},
         {"data inside the parameters", [](CC3dBuilder& c) { c.m_nDataStart = 2; }, noBytes,
          "The data section starts in block 2, before the end of the parameter section"},
-        {"one byte short", [](CC3dBuilder& c) { c.m_data.pop_back(); }, noBytes,
-         "The file ends inside its data section: 3 frames of 16 bytes do not fit in the 47 bytes after block "
-         "2"},
-        {"65535 frames claimed", [](CC3dBuilder& c) { c.m_nLastFrame = 65535; }, noBytes,
-         "The file ends inside its data section: 65535 frames of 16 bytes do not fit in the 48 bytes after "
-         "block 2"},
-        {"a scale short",
-         [](CC3dBuilder& c) { c.Find(1, "SCALE")->m_data.resize(4), c.Find(1, "SCALE")->m_dims = {1}; },
-         noBytes, "ANALOG:SCALE holds fewer values than the 2 channels"},
-        {"no offsets", [](CC3dBuilder& c) { c.Find(1, "OFFSET")->m_strName = "OFFSETS"; }, noBytes,
-         "ANALOG:OFFSET is missing"},
-        {"rate zero",
+        {"no rate",
          [](CC3dBuilder& c) {
              c.Find(1, "RATE")->m_data = {0, 0, 0, 0};
+             c.Find(2, "RATE")->m_data = {0, 0, 0, 0};
+             c.m_fFrameRate = 0;
          },
          noBytes, "The analog sample rate is not a positive number"},
-        {"an event without time",
-         [](CC3dBuilder& c) {
-             c.Find(4, "TIMES")->m_dims = {2, 1};
-         },
-         noBytes, "EVENT:TIMES holds no time for every one of the 2 events"},
     };
     for (const SDamage& c : cases) {
         CC3dBuilder builder =
@@ -296,18 +333,39 @@ TEST(C3dReader, RefusesDamagedFilesWithTheirReason)
         c.m_change(builder);
         Bytes bytes = builder.Build();
         c.m_changeBytes(bytes);
-        EXPECT_EQ(Read(bytes).m_strError, c.m_strError) << c.m_pszName;
+        EXPECT_EQ(COpenedC3d(bytes).m_strError, c.m_strError) << c.m_pszName;
     }
 }
 
-TEST(C3dReader, EveryCutOfAFileIsRefused)
+TEST(C3dReader, AFileCutAnywhereGivesItsWholeFramesOrItsReason)
 {
+    // 5 frames of one float each from byte 1024; the parameter records end before 1024.
     const Bytes bytes =
         CC3dBuilder::Calibrated({"V"}, 50, 1, {1, 2, 3, 4, 5}, {{"", "Start", "", 0, 0}}).Build();
-    ASSERT_EQ(Read(bytes).m_strError, "");
-    for (std::size_t n = 0; n < bytes.size(); ++n)
-        EXPECT_NE(Read(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n))).m_strError, "")
+    ASSERT_EQ(bytes.size(), 1024u + 5 * 4);
+    const COpenedC3d whole(bytes);
+    ASSERT_EQ(whole.m_strError, "");
+    const std::uint64_t nRecordsEnd = whole->GetParameters().m_nEnd;
+    ASSERT_LT(nRecordsEnd, 1024u);
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        COpenedC3d cut(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+        if (n < nRecordsEnd) {
+            EXPECT_NE(cut.m_strError, "") << n;
+            continue;
+        }
+        ASSERT_EQ(cut.m_strError, "") << n;
+        const std::size_t nWhole = n < 1024 ? 0 : (n - 1024) / 4;
+        EXPECT_EQ(cut->GetFrames(), nWhole) << n;
+        EXPECT_EQ(cut->GetCountedFrames(), 5u) << n;
+        EXPECT_EQ(cut->GetWarnings(),
+                  std::vector<std::string>{"The file is cut short: it holds " + std::to_string(nWhole) +
+                                           " whole frames of the 5 counted; those are read"})
             << n;
+        const std::vector<float> values = {1, 2, 3, 4, 5};
+        EXPECT_EQ(cut.ReadAll().m_values,
+                  std::vector<float>(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(nWhole)))
+            << n;
+    }
 }
 
 TEST(C3dReader, AFailingDiskGivesItsReasonAtEveryRead)
@@ -316,20 +374,40 @@ TEST(C3dReader, AFailingDiskGivesItsReasonAtEveryRead)
         CC3dBuilder::Calibrated({"V", "%"}, 100, 2, std::vector<float>(400, 0.5f), {}).Build();
     CMemFileSystem memory;
     memory.AddFile("/t.c3d", bytes);
+    const auto read = [](CFile& file) {
+        CC3dReader reader(file);
+        std::string strError = reader.Open();
+        if (strError.empty())
+            strError = reader.ReadAll([](const CC3dFrames&) { return true; }, CC3dDataSection::kAll, 64);
+        return strError;
+    };
     int nReads = 0;
     {
         CFaultFileSystem faults(memory);
-        ASSERT_EQ(ReadFile(*faults.OpenRead("/t.c3d"), 64).m_strError, "");
+        ASSERT_EQ(read(*faults.OpenRead("/t.c3d")), "");
         nReads = faults.Count(CFaultFileSystem::EOp::Read);
     }
     ASSERT_GT(nReads, 10);
     for (int n = 1; n <= nReads; ++n) {
         CFaultFileSystem faults(memory);
         faults.FailAt(CFaultFileSystem::EOp::Read, n);
-        EXPECT_EQ(ReadFile(*faults.OpenRead("/t.c3d"), 64).m_strError,
+        EXPECT_EQ(read(*faults.OpenRead("/t.c3d")),
                   std::string("Could not read the file: ") + CFaultFileSystem::kReadReason)
             << n;
     }
+}
+
+TEST(C3dReader, AFileThatShrinksUnderTheReaderIsReportedSo)
+{
+    CMemFileSystem memory;
+    const auto pBytes = memory.AddFile(
+        "/t.c3d", CC3dBuilder::Calibrated({"V"}, 100, 1, std::vector<float>(400, 0.5f), {}).Build());
+    const std::unique_ptr<CFile> pFile = memory.OpenRead("/t.c3d");
+    CC3dReader reader(*pFile);
+    ASSERT_EQ(reader.Open(), "");
+    pBytes->resize(pBytes->size() - 100);
+    EXPECT_EQ(reader.ReadAll([](const CC3dFrames&) { return true; }),
+              "The file became shorter while it was read");
 }
 
 } // namespace

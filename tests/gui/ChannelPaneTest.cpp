@@ -218,11 +218,10 @@ private slots:
         QTest::newRow("not C3D") << "trial.wdq" << QByteArray(600, 'x')
                                  << "The file is not a C3D file: its first block lacks the key 0x50";
         std::vector<std::uint8_t> cut = StepFile();
-        cut.resize(cut.size() - 1);
+        cut.resize(600);
         QTest::newRow("cut")
             << "cut.c3d" << QByteArray(reinterpret_cast<const char*>(cut.data()), cut.size())
-            << "The file ends inside its data section: 2000 frames of 8 bytes do not fit in the "
-               "15999 bytes after block 2";
+            << "The file ends inside its parameter section";
     }
     void aFileThatCannotBeShownSaysWhy()
     {
