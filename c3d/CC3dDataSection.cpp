@@ -81,9 +81,9 @@ template <class TStorage, bool bStored, bool bValues> void DecodeAnalog(const SJ
     for (std::size_t f = 0; f < job.m_nFrames; f += job.m_nRunFrames) {
         const std::size_t nValues = std::min(job.m_nRunFrames, job.m_nFrames - f) * job.m_nAnalogPerFrame;
         const std::size_t nOut = f * job.m_nAnalogPerFrame;
-        DecodeRun<TStorage, bStored, bValues>(job.m_pBytes + f * job.m_nFrameBytes + nPointBytes, nValues,
-                                              job.m_pOffsets, job.m_pFactors, job.m_pStored + nOut,
-                                              job.m_pValues + nOut);
+        DecodeRun<TStorage, bStored, bValues>(
+            job.m_pBytes + f * job.m_nFrameBytes + nPointBytes, nValues, job.m_pOffsets, job.m_pFactors,
+            bStored ? job.m_pStored + nOut : nullptr, bValues ? job.m_pValues + nOut : nullptr);
     }
 }
 
