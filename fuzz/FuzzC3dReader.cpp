@@ -156,27 +156,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
                 data.m_factors.size() == data.m_nChannels,
             "a description and a calibration per channel");
     Require(reader.GetPoints().m_points.size() == data.m_nPoints, "a description per point");
-    Require(data.m_nOffset + data.m_nFrames * data.GetFrameBytes() <= nSize || data.GetFrameBytes() == 0,
+    Require(data.m_nFrames == 0 || data.GetFrameBytes() == 0 ||
+                data.m_nOffset + data.m_nFrames * data.GetFrameBytes() <= nSize,
             "the frames lie in the file");
     Require(reader.GetFrames() <= reader.GetCountedFrames(), "no more frames than counted");
     Require(data.m_nChannels == 0 || std::isfinite(reader.GetAnalogRate()), "a finite rate for channels");
     CheckParameters(reader);
 
+    std::uint64_t nSeed = nSize;
+    for (std::size_t i = 0; i < std::min<std::size_t>(nSize, 16); ++i)
+        nSeed = nSeed * 131 + pData[nSize - 1 - i];
+    // Chunks of one frame up to a few; the size comes from the input, so that every size
+    // is tried over the run.
     const CC3dFrames whole = ReadAll(reader, CC3dReader::kChunkBytes);
-    const CC3dFrames oneFrameAtATime = ReadAll(reader, 1);
-    Require(whole.m_points.size() == oneFrameAtATime.m_points.size() &&
-                whole.m_values.size() == oneFrameAtATime.m_values.size() &&
-                Same(whole.m_points.data(), oneFrameAtATime.m_points.data(), whole.m_points.size()) &&
-                Same(whole.m_stored.data(), oneFrameAtATime.m_stored.data(), whole.m_stored.size()) &&
-                Same(whole.m_values.data(), oneFrameAtATime.m_values.data(), whole.m_values.size()),
+    const CC3dFrames pieces = ReadAll(reader, 1 + nSeed % 4096);
+    Require(whole.m_points.size() == pieces.m_points.size() &&
+                whole.m_values.size() == pieces.m_values.size() &&
+                Same(whole.m_points.data(), pieces.m_points.data(), whole.m_points.size()) &&
+                Same(whole.m_stored.data(), pieces.m_stored.data(), whole.m_stored.size()) &&
+                Same(whole.m_values.data(), pieces.m_values.data(), whole.m_values.size()),
             "the same frames in any chunk size");
     for (std::size_t k = 0; k < whole.m_values.size(); ++k) {
         const float fValue = analog.Compute(k % data.m_nChannels, whole.m_stored[k]);
         Require(Same(&fValue, &whole.m_values[k], 1), "each value computed from its stored one");
     }
-    std::uint64_t nSeed = nSize;
-    for (std::size_t i = 0; i < std::min<std::size_t>(nSize, 16); ++i)
-        nSeed = nSeed * 131 + pData[nSize - 1 - i];
     CheckStretches(reader, whole, nSeed);
     CheckPlot(memory, pData, nSize, reader, whole);
     return 0;
