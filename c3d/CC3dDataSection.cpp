@@ -45,7 +45,7 @@ struct SJob {
     float* m_pValues;
 };
 
-template <class TStorage> void DecodePoints(const SJob& job)
+template <class TStorage> [[gnu::always_inline]] inline void DecodePoints(const SJob& job)
 {
     float* pOut = job.m_pPoints;
     for (std::size_t f = 0; f < job.m_nFrames; ++f) {
@@ -63,8 +63,9 @@ template <class TStorage> void DecodePoints(const SJob& job)
 // loop of this shape, its pointers restricted so that no store seems to change the
 // tables, becomes vector code.
 template <class TStorage, bool bStored, bool bValues>
-void DecodeRun(const std::uint8_t* __restrict p, std::size_t nValues, const float* __restrict pOffsets,
-               const float* __restrict pFactors, float* __restrict pStored, float* __restrict pValues)
+[[gnu::always_inline]] inline void
+DecodeRun(const std::uint8_t* __restrict p, std::size_t nValues, const float* __restrict pOffsets,
+          const float* __restrict pFactors, float* __restrict pStored, float* __restrict pValues)
 {
     for (std::size_t k = 0; k < nValues; ++k) {
         const float fStored = TStorage::Analog(p + k * TStorage::kBytes);
@@ -75,7 +76,8 @@ void DecodeRun(const std::uint8_t* __restrict p, std::size_t nValues, const floa
     }
 }
 
-template <class TStorage, bool bStored, bool bValues> void DecodeAnalog(const SJob& job)
+template <class TStorage, bool bStored, bool bValues>
+[[gnu::always_inline]] inline void DecodeAnalog(const SJob& job)
 {
     const std::size_t nPointBytes = 4 * job.m_nPoints * TStorage::kBytes;
     for (std::size_t f = 0; f < job.m_nFrames; f += job.m_nRunFrames) {
@@ -87,7 +89,7 @@ template <class TStorage, bool bStored, bool bValues> void DecodeAnalog(const SJ
     }
 }
 
-template <class TStorage> void Decode(const SJob& job)
+template <class TStorage> [[gnu::always_inline]] inline void Decode(const SJob& job)
 {
     if (job.m_pPoints)
         DecodePoints<TStorage>(job);
@@ -99,14 +101,40 @@ template <class TStorage> void Decode(const SJob& job)
         DecodeAnalog<TStorage, false, true>(job);
 }
 
+template <class TStorage> void DecodePlain(const SJob& job)
+{
+    Decode<TStorage>(job);
+}
+
+#if defined(__x86_64__)
+// The same loops in vectors twice as wide, where the processor has them. Neither version
+// fuses a multiply and an add, so both give the same floats.
+template <class TStorage> [[gnu::target("avx2")]] void DecodeAvx2(const SJob& job)
+{
+    Decode<TStorage>(job);
+}
+#endif
+
+template <class TStorage> void DecodeBest(const SJob& job)
+{
+#if defined(__x86_64__)
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (bAvx2) {
+        DecodeAvx2<TStorage>(job);
+        return;
+    }
+#endif
+    DecodePlain<TStorage>(job);
+}
+
 template <EC3dProcessor eProcessor> void DecodeFrom(const SJob& job, bool bFloats, bool bUnsigned)
 {
     if (bFloats)
-        Decode<SStorage<eProcessor, true, false>>(job);
+        DecodeBest<SStorage<eProcessor, true, false>>(job);
     else if (bUnsigned)
-        Decode<SStorage<eProcessor, false, true>>(job);
+        DecodeBest<SStorage<eProcessor, false, true>>(job);
     else
-        Decode<SStorage<eProcessor, false, false>>(job);
+        DecodeBest<SStorage<eProcessor, false, false>>(job);
 }
 
 } // namespace
