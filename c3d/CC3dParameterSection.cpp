@@ -35,14 +35,15 @@ public:
     std::size_t GetWall() const { return m_nWall; }
     const std::uint8_t* At(std::size_t n) const { return m_bytes.data() + n; }
 
-    // Makes bytes [0, nEnd) readable, nEnd within the wall. Bytes the file has lost since
-    // its length was taken read as zero, and the section is then short.
+    // Makes bytes [0, nEnd) readable; more, up to the wall, to save reads. Bytes the file
+    // lacks (it has become shorter since its length was taken) read as zero, and the
+    // section is then short.
     void Reach(std::size_t nEnd)
     {
         if (nEnd <= m_bytes.size())
             return;
         const std::size_t nOld = m_bytes.size();
-        const std::size_t nNew = std::min(m_nWall, std::max({nEnd, 2 * nOld, m_nFirstRead}));
+        const std::size_t nNew = std::max(nEnd, std::min(m_nWall, std::max(2 * nOld, m_nFirstRead)));
         m_bytes.resize(nNew);
         m_file.Seek(m_nStart + nOld);
         if (m_file.ReadZeroFilled(m_bytes.data() + nOld, nNew - nOld) != nNew - nOld)
@@ -238,6 +239,9 @@ bool CRecordReader::ReadValues(const SRecord& record, CC3dParameter& param, cons
         if (nData > nWall - q)
             return past("values");
     }
+    // A single value, without dimensions.
+    if (nData > nWall - q)
+        return past("values");
     if (q + nData > record.m_nEnd)
         m_warnings.push_back("Parameter " + strWhose +
                              " has values past its record; they are read to their end");
