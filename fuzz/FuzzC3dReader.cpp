@@ -33,10 +33,15 @@ void Require(bool bHolds, const std::string& strWhat)
     std::abort();
 }
 
-// The same floats, bit for bit.
+// The same floats, bit for bit, or both not a number: which NaN an operation on two of
+// them gives depends on whether a vector or a scalar instruction did it.
 bool Same(const float* pFirst, const float* pSecond, std::size_t nCount)
 {
-    return nCount == 0 || std::memcmp(pFirst, pSecond, nCount * sizeof(float)) == 0;
+    for (std::size_t i = 0; i < nCount; ++i)
+        if (std::memcmp(pFirst + i, pSecond + i, sizeof(float)) != 0 &&
+            !(std::isnan(pFirst[i]) && std::isnan(pSecond[i])))
+            return false;
+    return true;
 }
 
 // Every frame, read nChunkBytes of the file at a time.
