@@ -5,6 +5,8 @@
 #include "tests/support/CC3dBuilder.h"
 #include "tests/support/COpenedC3d.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace tarvek::test {
