@@ -1,5 +1,6 @@
 # CPack over the install rules: `cpack` in a build folder makes the Debian package on
-# Linux (cpack --preset package) and a zip of the programs on Windows (cpack --preset windows).
+# Linux (cpack --preset package), and on Windows (cpack --preset windows) a zip of the
+# programs and the setup program, both of the same files.
 set(CPACK_PACKAGE_NAME tarvek)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Brenic)
@@ -20,8 +21,21 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_PACKAGE_FILE_NAME tarvek-${PROJECT_VERSION}-windows-x86_64)
+  # The setup program is a script of our own (cmake/nsis/NSIS.template.in) that CPack fills
+  # with the installed files: CPack's own installs for all users, and its uninstaller would
+  # delete the user's settings key.
+  list(PREPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/nsis)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/nsis/CPackOptions.cmake)
+  set(CPACK_NSIS_TARVEK_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/nsis)
+  set(CPACK_NSIS_TARVEK_ICON ${PROJECT_SOURCE_DIR}/res/icons/tarvek.ico)
+  set(CPACK_NSIS_TARVEK_WIZARD_BITMAP ${PROJECT_SOURCE_DIR}/res/windows/setup-wizard.bmp)
+  if(TARGET tarvek)
+    set(CPACK_NSIS_TARVEK_GUI 1)
+  else()
+    set(CPACK_NSIS_TARVEK_GUI 0)
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
