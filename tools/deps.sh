@@ -9,9 +9,13 @@ tarvek_packages() {
       tests) pkgs+=(libgtest-dev util-linux bash-completion) ;;
       gui) pkgs+=(qt6-base-dev qt6-svg-dev libgl-dev) ;;
       sanitizers) pkgs+=(clang libclang-rt-14-dev) ;;
-      # The desktop program: Qt's source (apt-get source), its host tools, and a screen.
-      windows) pkgs+=(g++-mingw-w64-x86-64-posix googletest wine64 dpkg-dev perl qt6-base-dev-tools xvfb xauth) ;;
-      package) pkgs+=(dpkg-dev file help2man lintian desktop-file-utils appstream man-db bash-completion) ;;
+      # The desktop program: Qt's source (apt-get source), its host tools, and a screen;
+      # makensis for the setup program.
+      windows) pkgs+=(g++-mingw-w64-x86-64-posix googletest wine64 dpkg-dev perl qt6-base-dev-tools xvfb xauth
+                      nsis) ;;
+      # The setup program's check takes a picture of its window under Xvfb.
+      package) pkgs+=(dpkg-dev file help2man lintian desktop-file-utils appstream man-db bash-completion
+                      openbox x11-utils x11-apps netpbm) ;;
     esac
   done
   printf '%s\n' "${pkgs[@]}"

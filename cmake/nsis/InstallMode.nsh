@@ -39,16 +39,25 @@ Var ModeEveryone
   ${EndIf}
 !macroend
 
+; $0: the user's programs folder, %LOCALAPPDATA%\Programs (FOLDERID_UserProgramFiles).
+!macro TARVEK_USER_PROGRAMS_FUNCTION UN
+Function ${UN}UserProgramsFolder
+  GetKnownFolderPath $0 {5CD7AEE2-2219-4A67-B85D-6C9CE15660CB}
+  ${If} $0 == ""
+    SetShellVarContext current
+    StrCpy $0 "$LOCALAPPDATA\Programs"
+    !insertmacro TARVEK_USE_SCOPE
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro TARVEK_USER_PROGRAMS_FUNCTION ""
+!insertmacro TARVEK_USER_PROGRAMS_FUNCTION "un."
+
 Function DefaultFolder
   ${If} $AllUsers = 1
     StrCpy $INSTDIR "$PROGRAMFILES64\Tarvek"
   ${Else}
-    ; FOLDERID_UserProgramFiles: %LOCALAPPDATA%\Programs
-    GetKnownFolderPath $0 {5CD7AEE2-2219-4A67-B85D-6C9CE15660CB}
-    ${If} $0 == ""
-      SetShellVarContext current
-      StrCpy $0 "$LOCALAPPDATA\Programs"
-    ${EndIf}
+    Call UserProgramsFolder
     StrCpy $INSTDIR "$0\Tarvek"
   ${EndIf}
 FunctionEnd
