@@ -15,8 +15,10 @@ setup_export() {
     iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r'
 }
 
+# The registry of the user, and with "machine" that of the machine too (its export takes a
+# few seconds).
 setup_snapshot() {
-    { setup_export HKCU; setup_export HKLM; } >"$work/registry.txt"
+    { setup_export HKCU; [ "${1-}" != machine ] || setup_export HKLM; } >"$work/registry.txt"
 }
 
 # The keys of the last snapshot, sorted; without the network cards, which Wine adds when a
@@ -143,7 +145,7 @@ check_setup() {
     user_path='%USERPROFILE%\bin;C:\Tools'
     setup_wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$user_path" /f >/dev/null
     setup_wine reg add 'HKCU\Software\Classes\.wdq' /ve /d Other.Recording /f >/dev/null
-    setup_snapshot
+    setup_snapshot machine
     setup_keys >"$work/keys-before.txt"
     (cd "$prefix/drive_c" && find . -path ./users/"$user"/Temp -prune -o -print | sort) >"$work/files-before.txt"
 
@@ -156,7 +158,7 @@ check_setup() {
     [ "$(setup_entries)" = 1 ] || fail "$(setup_entries) entries in the apps lists after an upgrade"
     setup_expect "$uninstall" DisplayVersion "$version"
     setup_wine "$setup" /S || fail "$(basename "$setup") /S failed over the same version"
-    setup_snapshot
+    setup_snapshot machine
     [ "$(setup_entries)" = 1 ] || fail "$(setup_entries) entries in the apps lists after installing again"
 
     for n in tarvek-cli.exe tarvek-mkwdq.exe tarvek-uninstall.exe README.md LICENSE.txt examples/left-quad.wdq \
@@ -222,7 +224,7 @@ check_setup() {
     setup_wine "$dir/tarvek-uninstall.exe" /S || fail "the uninstaller failed"
     setup_wait_gone "$dir"
     setup_wait_gone "$prefix/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tarvek"
-    setup_snapshot
+    setup_snapshot machine
     setup_keys >"$work/keys-after.txt"
     if ! diff "$work/keys-before.txt" "$work/keys-after.txt" >"$work/keys.diff"; then
         grep '^[<>]' "$work/keys.diff" | grep -vxF -e '> [HKEY_CURRENT_USER\Software\Brenic]' \
@@ -239,10 +241,11 @@ check_setup() {
     echo "$(basename "$setup"): installed for the user over an older version, and again; uninstalled:" \
         "no file or key of it left but the settings key"
 
-    # For everyone; then for the user again, uninstalled with the settings.
+    # For everyone; then for the user again into a folder of its own, uninstalled with the
+    # settings.
     setup_wine "$setup" /S /ALLUSERS || fail "$(basename "$setup") /S /ALLUSERS failed"
     [ -f "$program_dir/tarvek-cli.exe" ] || fail "/ALLUSERS did not install into Program Files"
-    setup_snapshot
+    setup_snapshot machine
     setup_has_key 'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvek' ||
         fail "/ALLUSERS wrote no uninstall key in HKEY_LOCAL_MACHINE"
     [ "$(setup_entries)" = 1 ] || fail "$(setup_entries) entries in the apps lists for everyone"
@@ -253,17 +256,22 @@ check_setup() {
     long=$(for n in $(seq 100); do printf 'C:\\Tools\\folder-number-%03d;' "$n"; done)
     long="$user_path;${long}D:\\last"
     setup_wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$long" /f >/dev/null
-    setup_wine "$setup" /S /ADDTOPATH || fail "$(basename "$setup") /S /ADDTOPATH failed after an uninstall"
-    [ "$(setup_user_path)" = "$long;$windir" ] || fail "a Path of ${#long} characters lost entries"
-    setup_wine "$dir/tarvek-uninstall.exe" /S /REMOVESETTINGS || fail "the uninstaller /REMOVESETTINGS failed"
-    setup_wait_gone "$dir"
+    # /D= takes the rest of the line as it is, unquoted: a command prompt passes it so.
+    setup_wine cmd /c "$(setup_wine winepath -w "$setup") /S /ADDTOPATH /D=C:\Lab Tools\Tarvek" ||
+        fail "$(basename "$setup") /S /ADDTOPATH /D= failed after an uninstall"
+    [ -f "$prefix/drive_c/Lab Tools/Tarvek/tarvek-cli.exe" ] || fail "/D= did not install into its folder"
+    [ "$(setup_user_path)" = "$long;C:\Lab Tools\Tarvek" ] || fail "a Path of ${#long} characters lost entries"
+    setup_wine "$prefix/drive_c/Lab Tools/Tarvek/tarvek-uninstall.exe" /S /REMOVESETTINGS ||
+        fail "the uninstaller /REMOVESETTINGS failed"
+    setup_wait_gone "$prefix/drive_c/Lab Tools/Tarvek"
+    rmdir "$prefix/drive_c/Lab Tools"
     [ "$(setup_user_path)" = "$long" ] || fail "a Path of ${#long} characters is not as it was after the uninstall"
     setup_wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$user_path" /f >/dev/null
-    setup_snapshot
+    setup_snapshot machine
     setup_has_key 'HKEY_CURRENT_USER\Software\Brenic\Tarvek' && fail "/REMOVESETTINGS left the settings key"
     setup_keys | diff "$work/keys-before.txt" - >/dev/null ||
         fail "keys left after an installation for everyone and an uninstall with the settings:" \
             "$(setup_keys | diff "$work/keys-before.txt" - | grep '^[<>]')"
-    echo "$(basename "$setup"): installed and uninstalled for everyone; uninstalled with the settings," \
-        "a Path of ${#long} characters kept"
+    echo "$(basename "$setup"): installed and uninstalled for everyone; into a folder of its own," \
+        "uninstalled with the settings, a Path of ${#long} characters kept"
 }
