@@ -138,6 +138,7 @@ FunctionEnd
 
 Function RestartAsAdmin
   ${GetParameters} $R0
+  ClearErrors
   ExecShell "runas" "$EXEPATH" "/ALLUSERS /ELEVATED $R0"
   ${If} ${Errors}
     MessageBox MB_ICONEXCLAMATION|MB_OK "Setup could not be started with administrator rights. Install Tarvek for yourself alone, or ask an administrator."
