@@ -21,10 +21,11 @@ setup_snapshot() {
     { setup_export HKCU; [ "${1-}" != machine ] || setup_export HKLM; } >"$work/registry.txt"
 }
 
-# The keys of the last snapshot, sorted; without the network cards, which Wine adds when a
-# program first asks for them.
+# The keys of the last snapshot, sorted; without those Wine makes for itself as programs run
+# (its own state, and the network cards when a program first asks for them).
 setup_keys() {
-    grep '^\[' "$work/registry.txt" | grep -v '\\CurrentVersion\\NetworkCards\\' | sort
+    grep '^\[' "$work/registry.txt" | grep -v -e '^\[HKEY_CURRENT_USER\\Software\\Wine\\' \
+        -e '\\CurrentVersion\\NetworkCards\\' | sort
 }
 
 # The value NAME (@ for the default) of KEY in the last snapshot, unescaped; fails when absent.
@@ -94,7 +95,7 @@ setup_picture() {
 
 check_setup() {
     local setup build cli picture version older nsi prefix user dir windir program_dir
-    local classes uninstall user_path long pid n
+    local classes uninstall user_path long pid n command
     setup=$(realpath "$1")
     build=$(realpath "$2")
     cli=$(realpath "$3")
@@ -109,7 +110,8 @@ check_setup() {
     nsi=$(find "$build/_CPack_Packages" -path '*/NSIS/project.nsi' | head -n 1)
     [ -n "$nsi" ] || fail "no NSIS script of cpack in $build/_CPack_Packages"
     older=0.9.0.0
-    makensis -V1 -DVERSION=$older -DOUTFILE="$work/older-setup.exe" "$nsi" >/dev/null ||
+    # zlib packs it in a third of lzma's time.
+    makensis -V1 '-XSetCompressor /FINAL zlib' -DVERSION=$older -DOUTFILE="$work/older-setup.exe" "$nsi" >/dev/null ||
         fail "makensis could not make the older build"
 
     prefix=$work/wine
@@ -207,12 +209,16 @@ check_setup() {
         setup_has_key "$classes\\.c3d\\OpenWithProgids" || fail ".c3d has no Open with entry"
         setup_expect "$classes\\Brenic.Tarvek.C3d\\shell\\open\\command" @ "\"$windir\\tarvek.exe\" \"%1\""
 
-        # A double click: the shell's open verb, on the window system.
+        # Wine's shell reads the machine's file types only (Windows merges the user's over
+        # them): the command of the user's verb is run here as Windows's shell runs it, and
+        # Wine's shell opens a .wdq file below, once installed for everyone.
+        command=$(setup_value "$classes\\Brenic.Tarvek.Recording\\shell\\open\\command" @)
+        [[ $command =~ ^\"([^\"]+)\"\ \"%1\"$ ]] || fail "the open verb's command is $command"
         cp "$root/examples/left-quad.wdq" "$work/windows/"
-        timeout 300 "$wine" start /wait /unix "$work/windows/left-quad.wdq" </dev/null 2>>"$work/wine.log" ||
-            fail "the shell's open verb of a .wdq file failed"
+        timeout 300 "$wine" "${BASH_REMATCH[1]}" "$(setup_wine winepath -w "$work/windows/left-quad.wdq")" \
+            </dev/null 2>>"$work/wine.log" || fail "the open verb's command did not convert left-quad.wdq"
         cmp "$work/linux/left-quad.c3d" "$work/windows/left-quad.c3d"
-        echo "$(basename "$setup"): a .wdq file opened from the shell is converted to the bytes of the Linux build"
+        echo "$(basename "$setup"): the open verb's command converts a .wdq file to the bytes of the Linux build"
     else
         # A build without the desktop program: the settings key made as it would.
         setup_wine reg add 'HKCU\Software\Brenic\Tarvek' /v Recent /d left-quad.wdq /f >/dev/null
@@ -249,6 +255,14 @@ check_setup() {
     setup_has_key 'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvek' ||
         fail "/ALLUSERS wrote no uninstall key in HKEY_LOCAL_MACHINE"
     [ "$(setup_entries)" = 1 ] || fail "$(setup_entries) entries in the apps lists for everyone"
+    if [ -f "$program_dir/tarvek.exe" ]; then
+        # A double click: the shell's open verb, on the window system.
+        rm "$work/windows/left-quad.c3d"
+        timeout 300 "$wine" start /wait /unix "$work/windows/left-quad.wdq" </dev/null 2>>"$work/wine.log" ||
+            fail "the shell's open verb of a .wdq file failed"
+        cmp "$work/linux/left-quad.c3d" "$work/windows/left-quad.c3d"
+        echo "$(basename "$setup"): a .wdq file opened from the shell is converted to the bytes of the Linux build"
+    fi
     setup_wine "$program_dir/tarvek-uninstall.exe" /S || fail "the uninstaller for everyone failed"
     setup_wait_gone "$program_dir"
     # A Path longer than NSIS's strings (1023 characters) keeps every entry. (Wine itself
