@@ -215,7 +215,7 @@ check_setup() {
         command=$(setup_value "$classes\\Brenic.Tarvek.Recording\\shell\\open\\command" @)
         [[ $command =~ ^\"([^\"]+)\"\ \"%1\"$ ]] || fail "the open verb's command is $command"
         cp "$root/examples/left-quad.wdq" "$work/windows/"
-        timeout 300 "$wine" "${BASH_REMATCH[1]}" "$(setup_wine winepath -w "$work/windows/left-quad.wdq")" \
+        timeout 120 "$wine" "${BASH_REMATCH[1]}" "$(setup_wine winepath -w "$work/windows/left-quad.wdq")" \
             </dev/null 2>>"$work/wine.log" || fail "the open verb's command did not convert left-quad.wdq"
         cmp "$work/linux/left-quad.c3d" "$work/windows/left-quad.c3d"
         echo "$(basename "$setup"): the open verb's command converts a .wdq file to the bytes of the Linux build"
@@ -258,7 +258,7 @@ check_setup() {
     if [ -f "$program_dir/tarvek.exe" ]; then
         # A double click: the shell's open verb, on the window system.
         rm "$work/windows/left-quad.c3d"
-        timeout 300 "$wine" start /wait /unix "$work/windows/left-quad.wdq" </dev/null 2>>"$work/wine.log" ||
+        timeout 120 "$wine" start /wait /unix "$work/windows/left-quad.wdq" </dev/null 2>>"$work/wine.log" ||
             fail "the shell's open verb of a .wdq file failed"
         cmp "$work/linux/left-quad.c3d" "$work/windows/left-quad.c3d"
         echo "$(basename "$setup"): a .wdq file opened from the shell is converted to the bytes of the Linux build"
