@@ -3,6 +3,7 @@
 
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/support/CDiskPassThrough.h"
+#include "tests/support/CThreadLogFileSystem.h"
 #include "tests/support/SparseRecording.h"
 
 #include "engine/CConversionJob.h"
@@ -10,46 +11,39 @@
 #include "ui/CConversionQueue.h"
 #include "ui/CTarvekView.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
 
 using namespace tarvek;
 using namespace tarvek::test;
 
 namespace {
 
-// The disk, but the conversion to one target stops once its temporary file exists, until
-// the test lets it go on: a file caught in the middle of its conversion.
-class CGatedFileSystem : public CDiskPassThrough {
+// A point where a conversion stops, on its own thread, until the test lets it go on. It
+// never holds the thread that made it, the test's and the window's: a conversion there
+// would hang the test instead of failing it.
+class CGate {
 public:
-    explicit CGatedFileSystem(std::string strGatedTarget) : m_strGatedTarget(std::move(strGatedTarget)) {}
-
-    std::unique_ptr<CFile> CreateTemp(const std::string& strTarget, std::string& strTempPath) override
+    void Wait()
     {
-        std::unique_ptr<CFile> pFile = Disk().CreateTemp(strTarget, strTempPath);
-        if (strTarget == m_strGatedTarget) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_bReached = true;
-            m_condition.wait(lock, [this] { return m_bOpen; });
-        }
-        return pFile;
+        if (std::this_thread::get_id() == m_windowThread)
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_bReached = true;
+        m_condition.wait(lock, [this] { return m_bOpen; });
     }
-
     bool IsReached()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -65,7 +59,7 @@ public:
     }
 
 private:
-    std::string m_strGatedTarget;
+    const std::thread::id m_windowThread = std::this_thread::get_id();
     std::mutex m_mutex;
     std::condition_variable m_condition;
     bool m_bReached = false;
@@ -74,92 +68,77 @@ private:
 
 // Lets a held conversion go before the application, and with it the worker, is destroyed.
 struct COpenOnExit {
-    ~COpenOnExit() { m_fileSystem.Open(); }
-    CGatedFileSystem& m_fileSystem;
+    ~COpenOnExit() { m_gate.Open(); }
+    CGate& m_gate;
 };
 
-// Time a thread lost to the machine rather than to the program: waiting, ready to run, for
-// a processor, and the processors' time the hypervisor gave to other guests, during which
-// a running thread stands still. On a shared host either can hold a thread for longer than a
-// stall. Zero where the system does not tell.
-qint64 RunQueueWaitMs()
-{
-    std::ifstream stat("/proc/thread-self/schedstat");
-    std::uint64_t nOnCpu = 0, nWaitNs = 0;
-    stat >> nOnCpu >> nWaitNs;
-    return static_cast<qint64>(nWaitNs / 1000000);
-}
+// The disk, but the conversion to one target stops once its temporary file exists: a file
+// caught in the middle of its conversion.
+class CGatedFileSystem : public CDiskPassThrough, public CGate {
+public:
+    explicit CGatedFileSystem(std::string strGatedTarget) : m_strGatedTarget(std::move(strGatedTarget)) {}
 
-qint64 StolenMs()
-{
-#ifdef _WIN32
-    return 0;
-#else
-    std::ifstream stat("/proc/stat");
-    std::string strCpu;
-    std::uint64_t nTicks[8] = {};
-    stat >> strCpu;
-    for (std::uint64_t& nTick : nTicks)
-        stat >> nTick;
-    const long nHz = ::sysconf(_SC_CLK_TCK);
-    return nHz > 0 ? static_cast<qint64>(nTicks[7] * 1000 / static_cast<std::uint64_t>(nHz)) : 0;
-#endif
-}
-
-// The longest time between the events of a 10 ms timer, less the time the machine took.
-struct CStallWatch {
-    CStallWatch()
+    std::unique_ptr<CFile> CreateTemp(const std::string& strTarget, std::string& strTempPath) override
     {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { OnTick(); });
+        std::unique_ptr<CFile> pFile = Disk().CreateTemp(strTarget, strTempPath);
+        if (strTarget == m_strGatedTarget)
+            Wait();
+        return pFile;
     }
 
-    void Start()
+private:
+    std::string m_strGatedTarget;
+};
+
+// The disk, but the conversion of one source stops at its first read at or past an offset:
+// a file caught with part of its samples done.
+class CHeldReadFileSystem : public CDiskPassThrough, public CGate {
+public:
+    CHeldReadFileSystem(std::string strSource, std::uint64_t nOffset)
+        : m_strSource(std::move(strSource)), m_nOffset(nOffset)
     {
-        m_nLastTick = 0;
-        m_nLastWait = RunQueueWaitMs();
-        m_nLastStolen = StolenMs();
-        m_nWorstStall = m_nWorstWallGap = m_nWorstWait = m_nWorstStolen = 0;
-        m_clock.start();
-        m_timer.start(10);
     }
 
-    void Stop()
+    std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
     {
-        m_timer.stop();
-        m_nElapsed = m_clock.elapsed();
+        std::unique_ptr<CFile> pFile = Disk().OpenRead(strPath);
+        if (!pFile || strPath != m_strSource)
+            return pFile;
+        return std::make_unique<CHeldFile>(*this, std::move(pFile), m_nOffset);
     }
 
-    void OnTick()
-    {
-        const qint64 nNow = m_clock.elapsed(), nWait = RunQueueWaitMs(), nStolen = StolenMs();
-        const qint64 nWallGap = nNow - m_nLastTick;
-        const qint64 nStall = nWallGap - (nWait - m_nLastWait) - (nStolen - m_nLastStolen);
-        m_nWorstWallGap = std::max(m_nWorstWallGap, nWallGap);
-        if (nStall > m_nWorstStall) {
-            m_nWorstStall = nStall;
-            m_nWorstWait = nWait - m_nLastWait;
-            m_nWorstStolen = nStolen - m_nLastStolen;
+private:
+    class CHeldFile : public CFile {
+    public:
+        CHeldFile(CGate& gate, std::unique_ptr<CFile> pInner, std::uint64_t nOffset)
+            : m_gate(gate), m_pInner(std::move(pInner)), m_nOffset(nOffset)
+        {
         }
-        m_nLastTick = nNow;
-        m_nLastWait = nWait;
-        m_nLastStolen = nStolen;
-    }
 
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_nLastTick = 0, m_nLastWait = 0, m_nLastStolen = 0, m_nElapsed = 0;
-    qint64 m_nWorstStall = 0, m_nWorstWallGap = 0, m_nWorstWait = 0, m_nWorstStolen = 0;
+        void Seek(std::uint64_t nPosition) override { m_pInner->Seek(nPosition); }
+        std::size_t Read(void* pBuffer, std::size_t nBytes) override
+        {
+            if (!m_bHeld && m_pInner->GetPosition() >= m_nOffset) {
+                m_bHeld = true;
+                m_gate.Wait();
+            }
+            return m_pInner->Read(pBuffer, nBytes);
+        }
+        void Write(const void* pBuffer, std::size_t nBytes) override { m_pInner->Write(pBuffer, nBytes); }
+        std::uint64_t GetPosition() const override { return m_pInner->GetPosition(); }
+        std::uint64_t GetLength() override { return m_pInner->GetLength(); }
+        void Close() override { m_pInner->Close(); }
+
+    private:
+        CGate& m_gate;
+        std::unique_ptr<CFile> m_pInner;
+        std::uint64_t m_nOffset;
+        bool m_bHeld = false;
+    };
+
+    std::string m_strSource;
+    std::uint64_t m_nOffset;
 };
-
-bool RunsUnderWine()
-{
-#ifdef _WIN32
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
-}
 
 QString StatusText(CMainFrame& frame)
 {
@@ -367,47 +346,83 @@ private slots:
         QVERIFY(idle.m_sink.m_questions.isEmpty());
     }
 
-    // The events of a 10 ms timer keep coming while 1 GiB of samples is converted, and the
-    // progress bar moves within the file. Time the machine took from the window's thread,
-    // which the program cannot help, is not counted as a stall. A host can still hold a
-    // guest's thread unseen, for instance while it backs memory the guest touches for the
-    // first time after a pause; a stall of the program's own comes back on a second
-    // conversion, such a pause seldom does.
+    // Nothing on the window's thread waits on a conversion: every file operation of one runs
+    // on another thread, its progress and result reach the window as queued signals, and
+    // while the conversion of 1 GiB stands still halfway the window's timer keeps ticking.
+    // How long the event loop may stall is the business of tarvek-window-bench.
     void theWindowKeepsAnsweringWhileALargeRecordingConverts()
     {
         constexpr std::uint32_t kDataBytes = 1u << 30;
-        CTestRun run;
-        if (std::filesystem::space(run.m_dir.m_path).available < 2 * std::uint64_t{kDataBytes})
+        CScratchDir dir;
+        if (std::filesystem::space(dir.m_path).available < 2 * std::uint64_t{kDataBytes})
             QSKIP("needs 2 GiB free for the target");
-        const QString strSource = QString::fromStdString(run.m_dir.Path("large.wdq"));
-        WriteSparseRecording(strSource.toStdString(), kDataBytes);
+        const std::string strSource = dir.Path("large.wdq");
+        WriteSparseRecording(strSource, kDataBytes);
+        CHeldReadFileSystem held(strSource, kDataBytes / 2);
+        CThreadLogFileSystem log(held);
+        CTestRun run(log);
+        COpenOnExit opener{held};
         QVERIFY(run.App().InitInstance({}));
-        QSignalSpy progress(&run.App().GetQueue(), &CConversionQueue::FileProgress);
 
-        CStallWatch watch;
-        int nTries = 0;
-        do {
-            progress.clear();
-            watch.Start();
-            run.App().OpenDocumentFiles({strSource});
-            QVERIFY(run.WaitUntilIdle(240000));
-            watch.Stop();
-            qInfo("converted 1 GiB in %lld ms; longest gap between timer events %lld ms; longest "
-                  "stall %lld ms (%lld ms more waiting for a processor, %lld ms more taken by the "
-                  "host)",
-                  watch.m_nElapsed, watch.m_nWorstWallGap, watch.m_nWorstStall, watch.m_nWorstWait,
-                  watch.m_nWorstStolen);
-            ++nTries;
-        } while (watch.m_nWorstStall >= 100 && nTries < 2);
+        // Connected directly, each runs on the thread that emits: the window's, when the
+        // worker's signals crossed to it queued.
+        QThread* const pWindowThread = QThread::currentThread();
+        QStringList offThread;
+        std::vector<std::pair<quint64, quint64>> progress;
+        const auto onWindowThread = [&](const char* pszSignal) {
+            if (QThread::currentThread() == pWindowThread)
+                return true;
+            if (!offThread.contains(pszSignal))
+                offThread.append(pszSignal);
+            return false;
+        };
+        CConversionQueue& queue = run.App().GetQueue();
+        connect(
+            &queue, &CConversionQueue::StatusChanged, this, [&] { onWindowThread("StatusChanged"); },
+            Qt::DirectConnection);
+        connect(
+            &queue, &CConversionQueue::FileProgress, this,
+            [&](quint64 nDone, quint64 nTotal) {
+                if (onWindowThread("FileProgress"))
+                    progress.emplace_back(nDone, nTotal);
+            },
+            Qt::DirectConnection);
+        connect(
+            &queue, &CConversionQueue::FileDone, this, [&] { onWindowThread("FileDone"); },
+            Qt::DirectConnection);
+        connect(
+            &queue, &CConversionQueue::RunFinished, this, [&] { onWindowThread("RunFinished"); },
+            Qt::DirectConnection);
+        int nTicks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++nTicks; });
+        ticker.start(10);
 
-        // Under Wine the timers are the emulator's, and so would be a stall.
-        if (!RunsUnderWine()) {
-            QVERIFY2(watch.m_nWorstStall < 100,
-                     qPrintable(QStringLiteral("the event loop stalled for %1 ms").arg(watch.m_nWorstStall)));
-        }
-        QCOMPARE(run.Rows(), QStringList(nTries, CTestRun::Converted(strSource)));
-        QVERIFY(progress.size() > 5);
-        QCOMPARE(progress.last().at(0).toULongLong(), progress.last().at(1).toULongLong());
+        run.App().OpenDocumentFiles({QString::fromStdString(strSource)});
+        QVERIFY(QTest::qWaitFor([&] { return held.IsReached() || !queue.IsBusy(); }, 120000));
+        QVERIFY2(held.IsReached(), "the conversion did not run on a thread of its own");
+        // Ten ticks, counted: the worker stands still inside a read, and the window goes on.
+        // They also hold it longer than the worker's interval between progress signals, so
+        // the first chunk after the hold reports the half done.
+        const int nTicksAtHold = nTicks;
+        QVERIFY(QTest::qWaitFor([&] { return nTicks >= nTicksAtHold + 10; }, 60000));
+        QVERIFY(queue.IsBusy());
+        QCOMPARE(StatusText(run.Frame()), QStringLiteral("Converting 1 of 1: large.wdq"));
+        held.Open();
+        QVERIFY(run.WaitUntilIdle(240000));
+        ticker.stop();
+
+        QCOMPARE(run.Rows(), QStringList{CTestRun::Converted(QString::fromStdString(strSource))});
+        QVERIFY2(offThread.isEmpty(), qPrintable(offThread.join(", ") + " emitted off the window's thread"));
+        // A chunk of 1 MiB at a time, each read and written.
+        QVERIFY(log.Count() > 2048);
+        const std::set<std::thread::id> threads = log.Threads();
+        QCOMPARE(threads.size(), std::size_t{1});
+        QVERIFY(!threads.count(std::this_thread::get_id()));
+        QVERIFY(!progress.empty());
+        QVERIFY(std::any_of(progress.begin(), progress.end(),
+                            [](const auto& step) { return step.first > 0 && step.first < step.second; }));
+        QCOMPARE(progress.back().first, progress.back().second);
     }
 
 private:
