@@ -1,9 +1,10 @@
 // The channel pane: what it shows of a converted file and of a calibrated one, where it
 // draws values and events, zooming and panning by keys, wheel and mouse, errors, a file
-// that overtakes another, and the time a paint takes.
+// that overtakes another, and how much a paint draws.
 
 #include "engine/CConversionJob.h"
 #include "plot/CChannelPlot.h"
+#include "tests/gui/CCountingPaintDevice.h"
 #include "tests/support/CC3dBuilder.h"
 #include "tests/support/CRecordingHost.h"
 #include "tests/support/CScratchDir.h"
@@ -11,13 +12,13 @@
 #include "ui/CChannelPane.h"
 #include "ui/CChannelView.h"
 
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 using namespace tarvek;
 using namespace tarvek::test;
@@ -258,7 +259,10 @@ private slots:
         QVERIFY(!pane.GetView()->GetPlot());
     }
 
-    void aPaintTakesLittleTimeWhateverTheLength()
+    // What makes a paint cheap: each pixel column of a strip is drawn from its minimum and
+    // maximum, so a paint draws as much for 500000 samples a channel as for a few thousand,
+    // zoomed out or in. How long it takes is measured by tarvek-pane-bench.
+    void aPaintDrawsAStrokePerColumnWhateverTheLength()
     {
         // 16 channels of 500000 integer samples: more than the pyramids' budget keeps
         // one by one, so the columns come from buckets.
@@ -281,15 +285,26 @@ private slots:
         QVERIFY(pane.GetView()->GetPlot()->m_channels[0].m_pyramid.GetBucket() > 1);
 
         CChannelView& view = *pane.GetView();
-        QElapsedTimer timer;
-        timer.start();
-        view.grab();
-        const qint64 nFirst = timer.restart();
+        const std::size_t nColumns = static_cast<std::size_t>(view.GetPlotRect().width());
+        const std::size_t nStrips = static_cast<std::size_t>(
+            (view.height() - CChannelView::kAxisHeight + view.GetStripHeight() - 1) / view.GetStripHeight());
+        // The strokes, and everything drawn.
+        const auto count = [&] {
+            CCountingPaintDevice device(view.size());
+            view.render(&device);
+            qInfo("%zu strokes, %zu path elements, %zu points, %zu other shapes and texts", device.m_nLines,
+                  device.m_nPathElements, device.m_nPoints, device.m_nShapes);
+            return std::make_pair(device.m_nLines, device.Count());
+        };
+        // A stroke per column of each strip shown, and a little for frames, labels and axis.
+        const std::size_t nBound = nStrips * (nColumns + 32) + 200;
+        const auto whole = count();
+        QVERIFY2(whole.first >= nStrips * nColumns / 2, "the traces are drawn");
+        QVERIFY2(whole.second <= nBound, qPrintable(QString("%1 > %2").arg(whole.second).arg(nBound)));
         view.ZoomAbout(0.01, 100);
-        view.grab();
-        const qint64 nZoomed = timer.elapsed();
-        qInfo("first paint %lld ms, after zooming %lld ms", nFirst, nZoomed);
-        QVERIFY2(nFirst <= 300 && nZoomed <= 300, "a paint takes at most 300 ms");
+        const auto zoomed = count();
+        QVERIFY2(zoomed.first >= nStrips * nColumns / 2, "the traces are drawn");
+        QVERIFY2(zoomed.second <= nBound, qPrintable(QString("%1 > %2").arg(zoomed.second).arg(nBound)));
     }
 };
 
