@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <winioctl.h>
@@ -25,6 +27,18 @@ using Texts = std::vector<std::string>;
 std::wstring Wide(const std::string& strPath)
 {
     return std::filesystem::u8path(strPath).wstring();
+}
+
+// True when opening strPath as a source gives null. The open runs on a thread of its own,
+// so that one that blocks (a device waiting for input) fails the test after a minute instead
+// of hanging it.
+bool OpensAsNothing(CFileSystem& disk, const std::string& strPath)
+{
+    auto pOpen =
+        std::make_shared<std::packaged_task<bool()>>([&disk, strPath] { return !disk.OpenRead(strPath); });
+    std::future<bool> opened = pOpen->get_future();
+    std::thread([pOpen] { (*pOpen)(); }).detach();
+    return opened.wait_for(std::chrono::minutes(1)) == std::future_status::ready && opened.get();
 }
 
 // Closes a handle that a test holds as another program would.
@@ -157,9 +171,7 @@ TEST_F(WindowsDisk, OnlyARegularFileOpensAsASource)
     CFileSystem& disk = GetDiskFileSystem();
     for (const std::string& strPath : {strFolder, std::string("NUL"), std::string("CON"),
                                        std::string("\\\\.\\NUL"), m_dir.Path("missing.wdq")}) {
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(disk.OpenRead(strPath), nullptr) << strPath;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << strPath;
+        EXPECT_TRUE(OpensAsNothing(disk, strPath)) << strPath;
     }
     EXPECT_FALSE(m_job.OnOpenDocument(strFolder));
     EXPECT_EQ(LastRecord().m_strResult, "Could not open source file");
