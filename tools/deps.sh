@@ -1,5 +1,6 @@
 # Installs the Debian packages that the named parts of the build need, when missing.
-# Sourced by tools/demo and tools/test; needs root (or sudo) only when something is missing.
+# Sourced by tools/demo, tools/test, tools/windows-qt and tools/check-packages; needs root
+# (or sudo) only when something is missing.
 
 tarvek_packages() {
   local part pkgs=()
@@ -21,6 +22,14 @@ tarvek_packages() {
   printf '%s\n' "${pkgs[@]}"
 }
 
+# apt-get as root, waiting up to ten minutes for another program that holds the package
+# database (an unattended upgrade, a second install) instead of giving up at once.
+tarvek_apt_get() {
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+
 tarvek_install() {
   local missing=() pkg
   for pkg in $(tarvek_packages "$@"); do
@@ -28,7 +37,11 @@ tarvek_install() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+  # A new machine has no package lists yet; old ones may name files the mirror no longer
+  # has, which a fresh update mends.
+  if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
+    tarvek_apt_get update -q
+  fi
+  tarvek_apt_get install -y -q "${missing[@]}" ||
+    { tarvek_apt_get update -q && tarvek_apt_get install -y -q "${missing[@]}"; }
 }
