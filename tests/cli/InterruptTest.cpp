@@ -47,9 +47,12 @@ TEST(Interrupt, AbandonsTheConversionsUnderWayAndLeavesNothing)
             before.insert(strName);
         before.insert("a-small.c3d");
 
+        // The large conversions stop after their first MiB until the signal is sent.
+        const std::string strGo = output.Path("go");
         const pid_t pid = SpawnCli(
             {"-j", c.pszJobs, dir.Path("a-small.wdq"), dir.Path("b-large.wdq"), dir.Path("c-large.wdq")},
-            output.Path("out"), output.Path("err"));
+            output.Path("out"), output.Path("err"),
+            {"LD_PRELOAD=" TARVEK_HOLD_WRITES, "TARVEK_HOLD_UNTIL=" + strGo});
         ASSERT_GT(pid, 0);
         // One job is on b, two are on b and c.
         const std::size_t nUnderWay = std::stoul(c.pszJobs);
@@ -58,9 +61,11 @@ TEST(Interrupt, AbandonsTheConversionsUnderWayAndLeavesNothing)
         while (CountTemporaries(dir) < nUnderWay && ::waitpid(pid, &nStatus, WNOHANG) == 0 &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(CountTemporaries(dir), nUnderWay) << "the conversions were not seen under way";
+        const std::size_t nSeen = CountTemporaries(dir);
         ::kill(pid, c.nSignal);
+        output.Write("go", {});
         ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+        ASSERT_EQ(nSeen, nUnderWay) << "the conversions were not seen under way";
 
         ASSERT_TRUE(WIFEXITED(nStatus)) << "ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(nStatus), 128 + c.nSignal);

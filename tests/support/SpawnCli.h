@@ -13,9 +13,10 @@ extern char** environ;
 
 namespace tarvek::test {
 
-// The program's output and errors go to the files named; -1 when it could not start.
+// The program's output and errors go to the files named, and its environment is the
+// test's with the NAME=VALUE entries of extraEnvironment added; -1 when it could not start.
 inline pid_t SpawnCli(std::vector<std::string> args, const std::string& strOut = "/dev/null",
-                      const std::string& strErr = "/dev/null")
+                      const std::string& strErr = "/dev/null", std::vector<std::string> extraEnvironment = {})
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -26,8 +27,14 @@ inline pid_t SpawnCli(std::vector<std::string> args, const std::string& strOut =
     for (std::string& strArg : args)
         argv.push_back(strArg.data());
     argv.push_back(nullptr);
+    std::vector<char*> environment;
+    for (char** ppszEntry = environ; *ppszEntry; ++ppszEntry)
+        environment.push_back(*ppszEntry);
+    for (std::string& strEntry : extraEnvironment)
+        environment.push_back(strEntry.data());
+    environment.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
