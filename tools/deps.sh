@@ -32,7 +32,7 @@ tarvek_apt_get() {
 
 tarvek_install() {
   local missing=() pkg
-  for pkg in $(tarvek_packages "$@"); do
+  for pkg in $(tarvek_packages "$@" | sort -u); do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
