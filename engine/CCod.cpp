@@ -1,4 +1,5 @@
 #include "engine/CCod.h"
+#include "engine/PathParts.h"
 
 #include <cmath>
 #include <new>
@@ -10,6 +11,26 @@ namespace {
 // Above this many samples per channel the frame size follows the sample count alone.
 constexpr std::uint32_t kLargeRecording = 0x50000;
 constexpr std::uint32_t kMaxFrames = 65535;
+
+// Takes bytes and keeps only how far they went: the length of a file without its bytes.
+class CMeasuringFile : public CFile {
+public:
+    void Seek(std::uint64_t nPosition) override { m_nPosition = nPosition; }
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    void Write(const void*, std::size_t nBytes) override
+    {
+        m_nPosition += nBytes;
+        m_nLength = m_nPosition > m_nLength ? m_nPosition : m_nLength;
+    }
+    std::uint64_t GetPosition() const override { return m_nPosition; }
+    std::uint64_t GetLength() override { return m_nLength; }
+    void Sync() override {}
+    void Close() override {}
+
+private:
+    std::uint64_t m_nPosition = 0;
+    std::uint64_t m_nLength = 0;
+};
 
 std::int64_t LargeRecordingSamplesPerFrame(std::uint32_t nSamples)
 {
@@ -130,6 +151,17 @@ std::uint64_t CCod::GetWrittenInstants() const
     return static_cast<std::uint64_t>(GetFrameCount()) * static_cast<std::uint64_t>(m_nSamplesPerFrame);
 }
 
+std::uint64_t CCod::GetTargetLength()
+{
+    CMeasuringFile file;
+    COutStream stream(file);
+    WriteHeader(stream);
+    WriteParameters(stream);
+    const std::uint64_t nValueBytes = m_bCalibrated ? 4 : 2;
+    return 512 * static_cast<std::uint64_t>(m_nDataStart - 1) +
+           nValueBytes * GetWrittenInstants() * static_cast<std::uint64_t>(m_nChannels);
+}
+
 bool CCod::AllocateSampleBuffer()
 {
     if (m_nSamples == 0)
@@ -152,7 +184,9 @@ bool CCod::WriteC3D(const std::string& strTarget)
     std::unique_ptr<CFile> target = m_fileSystem.CreateTemp(strTarget, strTemp);
     if (!target)
         return Fail(kMsgCannotWrite, EMessageIcon::Warning);
-    // The target appears only once complete; any failure leaves no trace of this run.
+    // The target appears only once complete; any failure leaves no trace of this run. Its
+    // bytes reach the storage before the rename, and the rename after it, so that a crash
+    // or a power cut at any moment leaves the old target or the new one, whole.
     try {
         COutStream stream(*target);
         if (!WriteHeader(stream)) {
@@ -163,6 +197,12 @@ bool CCod::WriteC3D(const std::string& strTarget)
         WriteParameters(stream);
         WriteAnalogData(stream);
         stream.Flush();
+        m_srcFile.reset();
+        m_sampleBuffer.reset();
+        m_valueBuffer.reset();
+        if (m_pProgress)
+            m_pProgress->OnFlushing();
+        target->Sync();
         target->Close();
         m_fileSystem.Replace(strTemp, strTarget);
     } catch (...) {
@@ -170,6 +210,7 @@ bool CCod::WriteC3D(const std::string& strTarget)
         m_fileSystem.Remove(strTemp);
         throw;
     }
+    m_fileSystem.SyncFolder(FolderOf(strTarget));
     return true;
 }
 

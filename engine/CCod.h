@@ -74,6 +74,8 @@ public:
     void WriteAnalogData(COutStream& target);
     // Sample instants that the target's frames hold.
     std::uint64_t GetWrittenInstants() const;
+    // The length of the target WriteC3D would write, after Open, worked out without it.
+    std::uint64_t GetTargetLength();
 
     // Whole frames of the target and the samples of each channel they hold.
     std::uint32_t GetFrameCount() const;

@@ -1,4 +1,5 @@
 #include "engine/CFileSystem.h"
+#include "engine/PathParts.h"
 #include "engine/TempNumber.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tarvek {
 
@@ -109,6 +111,17 @@ public:
         return static_cast<std::uint64_t>(st.st_size);
     }
 
+    void Sync() override
+    {
+        while (::fdatasync(m_fd) != 0) {
+            // A file system without the call keeps nothing in a cache to flush.
+            if (errno == EINVAL || errno == ENOTSUP)
+                return;
+            if (errno != EINTR)
+                Fail(errno);
+        }
+    }
+
 #if defined(__linux__)
     // Blocks set aside beyond the end keep the length what was written, should the writer
     // stop short. On ext4 this takes a quarter off the time of writing a large file.
@@ -171,19 +184,69 @@ private:
     std::size_t m_nCached = 0;
 };
 
-std::string FolderOf(const std::string& strPath)
+// The folder of strPath as the system calls take it.
+std::string FolderToOpen(const std::string& strPath)
 {
-    const std::size_t nSlash = strPath.find_last_of('/');
-    if (nSlash == std::string::npos)
+    std::string strFolder = FolderOf(strPath);
+    if (strFolder.empty())
         return ".";
-    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
+    while (strFolder.size() > 1 && strFolder.back() == '/')
+        strFolder.pop_back();
+    return strFolder;
 }
 
-std::string NameOf(const std::string& strPath)
+std::int64_t ModifiedOf(const struct stat& st)
 {
-    const std::size_t nSlash = strPath.find_last_of('/');
-    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
+
+CFileStatus::EKind KindOf(mode_t nMode)
+{
+    if (S_ISREG(nMode))
+        return CFileStatus::EKind::File;
+    return S_ISDIR(nMode) ? CFileStatus::EKind::Folder : CFileStatus::EKind::Other;
+}
+
+// A folder entry's kind from the type readdir gave, asking the entry itself only for a
+// link, or where the file system does not give types.
+CFileStatus::EKind EntryKind(int fdFolder, const dirent& entry)
+{
+    switch (entry.d_type) {
+    case DT_REG:
+        return CFileStatus::EKind::File;
+    case DT_DIR:
+        return CFileStatus::EKind::Folder;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        break;
+    default:
+        return CFileStatus::EKind::Other;
+    }
+    struct stat st;
+    if (::fstatat(fdFolder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return CFileStatus::EKind::Other;
+    if (S_ISLNK(st.st_mode) && ::fstatat(fdFolder, entry.d_name, &st, 0) != 0)
+        return CFileStatus::EKind::Other;
+    // A link to a folder is not the folder.
+    const bool bLink = entry.d_type == DT_LNK || S_ISLNK(st.st_mode);
+    return bLink && S_ISDIR(st.st_mode) ? CFileStatus::EKind::Other : KindOf(st.st_mode);
+}
+
+class CFolderHandle {
+public:
+    explicit CFolderHandle(DIR* pDir) : m_pDir(pDir) {}
+    ~CFolderHandle()
+    {
+        if (m_pDir)
+            ::closedir(m_pDir);
+    }
+    CFolderHandle(const CFolderHandle&) = delete;
+    CFolderHandle& operator=(const CFolderHandle&) = delete;
+    DIR* Get() const { return m_pDir; }
+
+private:
+    DIR* m_pDir;
+};
 
 class CPosixFileSystem : public CFileSystem {
 public:
@@ -191,6 +254,63 @@ public:
     {
         struct stat st;
         return ::stat(strPath.c_str(), &st) == 0;
+    }
+
+    bool GetFileStatus(const std::string& strPath, CFileStatus& status) override
+    {
+        struct stat st;
+        if (::stat(strPath.c_str(), &st) != 0)
+            return false;
+        status.m_eKind = KindOf(st.st_mode);
+        status.m_nSize = static_cast<std::uint64_t>(st.st_size);
+        status.m_nModified = ModifiedOf(st);
+        return true;
+    }
+
+    bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries,
+                    std::string& strError) override
+    {
+        entries.clear();
+        const CFolderHandle folder(::opendir(strFolder.c_str()));
+        if (!folder.Get()) {
+            strError = Reason(errno);
+            return false;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* pEntry = ::readdir(folder.Get());
+            if (!pEntry)
+                break;
+            const std::string strName = pEntry->d_name;
+            if (strName != "." && strName != "..")
+                entries.push_back({strName, EntryKind(::dirfd(folder.Get()), *pEntry)});
+        }
+        if (errno != 0) {
+            strError = Reason(errno);
+            return false;
+        }
+        return true;
+    }
+
+    bool MakeFolders(const std::string& strFolder, std::string& strError) override
+    {
+        // Each folder from the top down; one that is there already is passed.
+        for (std::size_t nEnd = strFolder.find('/', 1);; nEnd = strFolder.find('/', nEnd + 1)) {
+            const std::string strPart = strFolder.substr(0, nEnd);
+            if (!strPart.empty() && strPart.back() != '/' && ::mkdir(strPart.c_str(), 0777) != 0 &&
+                errno != EEXIST) {
+                strError = Reason(errno);
+                return false;
+            }
+            if (nEnd == std::string::npos)
+                break;
+        }
+        CFileStatus status;
+        if (!GetFileStatus(strFolder, status) || status.m_eKind != CFileStatus::EKind::Folder) {
+            strError = Reason(ENOTDIR);
+            return false;
+        }
+        return true;
     }
 
     std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
@@ -230,7 +350,7 @@ public:
             if (!S_ISREG(st.st_mode))
                 return nullptr;
         }
-        const std::string strStem = FolderOf(strTarget) + "/." + NameOf(strTarget) + ".";
+        const std::string strStem = FolderToOpen(strTarget) + "/." + NameOf(strTarget) + ".";
         for (int nTry = 0; nTry < 100; ++nTry) {
             const std::string strCandidate = strStem + std::to_string(NextTempNumber()) + ".tmp";
             const int fd = ::open(strCandidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -248,6 +368,23 @@ public:
     {
         if (::rename(strTempPath.c_str(), strTarget.c_str()) != 0)
             throw CFileException(CFileException::EKind::Write, Reason(errno));
+    }
+
+    void SyncFolder(const std::string& strFolder) override
+    {
+        // A folder that cannot be opened for reading (write and search rights only) cannot
+        // be flushed by itself; its entries reach the storage with the system's next flush.
+        const int fd =
+            ::open(strFolder.empty() ? "." : strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        int nError = 0;
+        while (::fsync(fd) != 0 && (nError = errno) == EINTR)
+            nError = 0;
+        ::close(fd);
+        // Some file systems (some network and FUSE ones) have no flush of a folder.
+        if (nError != 0 && nError != EINVAL && nError != ENOTSUP && nError != EBADF)
+            throw CFileException(CFileException::EKind::Write, Reason(nError));
     }
 
     void Remove(const std::string& strPath) noexcept override { ::unlink(strPath.c_str()); }

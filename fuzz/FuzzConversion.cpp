@@ -65,8 +65,9 @@ std::uint16_t U16(const Bytes& bytes, std::size_t n)
     return static_cast<std::uint16_t>(bytes[n] | (bytes[n + 1] << 8));
 }
 
-// What every conversion leaves, whatever its outcome.
-void CheckCommon(const SRun& run, const Bytes& source)
+// What every conversion leaves, whatever its outcome. A folder that could not be flushed
+// after the rename holds the new target.
+void CheckCommon(const SRun& run, const Bytes& source, bool bReplaced = false)
 {
     const auto& records = run.m_host.m_records.m_records;
     Require(records.size() == 1, "one record per conversion");
@@ -76,7 +77,7 @@ void CheckCommon(const SRun& run, const Bytes& source)
     Require(run.m_memory.List() == std::vector<std::string>{kTarget, kSource}, "no other file left");
     if (run.Result() != kResultConverted) {
         Require(!run.m_bResult, "a failure returns false");
-        Require(*run.m_memory.GetFile(kTarget) == kOldTarget, "a failure leaves the old target");
+        Require(bReplaced || *run.m_memory.GetFile(kTarget) == kOldTarget, "a failure leaves the old target");
         Require(!run.m_host.m_messages.empty(), "a failure is told");
     }
 }
@@ -263,7 +264,9 @@ void CheckFault(const SRun& run, const SRun& clean, EOp eOp)
     default:
         Require(run.Result() == kResultCouldNotConvert, "write failure record");
         tail = {"Could not write file " + kTarget + ": " +
-                    (eOp == EOp::Write ? CFaultFileSystem::kWriteReason : CFaultFileSystem::kReplaceReason),
+                    (eOp == EOp::Write     ? CFaultFileSystem::kWriteReason
+                     : eOp == EOp::Replace ? CFaultFileSystem::kReplaceReason
+                                           : CFaultFileSystem::kSyncReason),
                 kResultCouldNotConvert};
         break;
     }
@@ -313,7 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const auto eOp = static_cast<EOp>(nOp);
     const SRun faulty(source, true, bCalibrated, eOp, nPick + 1);
     Require(faulty.m_faults.HasFailed(), "the fault was reached");
-    CheckCommon(faulty, source);
+    CheckCommon(faulty, source, eOp == EOp::SyncFolder);
     CheckFault(faulty, clean, eOp);
     return 0;
 }

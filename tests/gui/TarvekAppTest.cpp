@@ -50,6 +50,7 @@ private:
         void Write(const void*, std::size_t) override { Fail(); }
         std::uint64_t GetPosition() const override { return 0; }
         std::uint64_t GetLength() override { Fail(); }
+        void Sync() override { Fail(); }
         void Close() override {}
 
     private:
