@@ -3,9 +3,10 @@
 #include "cli/CCliHost.h"
 #include "cli/CJson.h"
 #include "cli/Console.h"
-#include "cli/Files.h"
 #include "cli/Interrupt.h"
 #include "engine/CConversionJob.h"
+#include "engine/PathParts.h"
+#include "engine/UpToDate.h"
 
 #include <set>
 #include <system_error>
@@ -30,8 +31,9 @@ struct CBatchRunner::CWorker {
     std::atomic<std::size_t> m_nFile{kNoFile};
 };
 
-CBatchRunner::CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr)
-    : m_options(options), m_pOut(pOut), m_pErr(pErr), m_line(pErr)
+CBatchRunner::CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr, CFileSystem& fileSystem)
+    : m_options(options), m_pOut(pOut), m_pErr(pErr), m_fileSystem(fileSystem), m_claims(fileSystem),
+      m_line(pErr)
 {
 }
 
@@ -40,48 +42,59 @@ CBatchRunner::~CBatchRunner() = default;
 void CBatchRunner::Prepare()
 {
     const std::vector<CFoundFile>& files = *m_pFiles;
-    CFileSystem& fileSystem = GetDiskFileSystem();
     if (!m_options.m_strOutputDir.empty()) {
-        std::set<std::filesystem::path> folders;
+        std::set<std::string> folders;
         for (const CFoundFile& file : files) {
-            const std::filesystem::path folder = ToPath(file.m_strTarget).parent_path();
-            if (!folders.insert(folder).second)
+            if (file.m_bFolder)
                 continue;
-            std::error_code error;
-            std::filesystem::create_directories(folder, error);
-            if (error)
-                std::fprintf(m_pErr, "tarvek-cli: could not make the folder %s: %s\n", ToText(folder).c_str(),
-                             error.message().c_str());
+            std::string strFolder = FolderOf(file.m_strTarget);
+            while (strFolder.size() > 1 && NameStart(strFolder) == strFolder.size() &&
+                   strFolder.back() != ':')
+                strFolder.pop_back();
+            std::string strError;
+            if (folders.insert(strFolder).second && !m_fileSystem.MakeFolders(strFolder, strError))
+                std::fprintf(m_pErr, "tarvek-cli: could not make the folder %s: %s\n", strFolder.c_str(),
+                             strError.c_str());
         }
     }
     // Claimed in the order of the files, so that whichever thread comes first, the first
     // source of a target keeps it and the later ones are refused, as in a run on one thread.
     for (const CFoundFile& file : files)
-        if (fileSystem.Exists(file.m_strSource))
+        if (!file.m_bFolder && m_fileSystem.Exists(file.m_strSource))
             m_claims.Claim(file.m_strTarget, file.m_strSource);
 
     if (m_options.m_bJson || m_options.m_bQuiet || !IsTerminal(m_pErr))
         return;
+    m_sizes = GetSourceSizes(files, m_fileSystem);
     std::uint64_t nBytes = 0;
-    for (const CFoundFile& file : files) {
-        std::error_code error;
-        const std::uintmax_t nSize = std::filesystem::file_size(ToPath(file.m_strSource), error);
-        m_sizes.push_back(error ? 0 : nSize);
-        nBytes += m_sizes.back();
-    }
+    for (const std::uint64_t nSize : m_sizes)
+        nBytes += nSize;
     m_nBytes = nBytes;
     m_bProgress = files.size() > 1 || nBytes >= kLargeFile;
+}
+
+std::vector<std::uint64_t> GetSourceSizes(const std::vector<CFoundFile>& files, CFileSystem& fileSystem)
+{
+    std::vector<std::uint64_t> sizes;
+    for (const CFoundFile& file : files) {
+        CFileStatus status;
+        sizes.push_back(fileSystem.GetFileStatus(file.m_strSource, status) ? status.m_nSize : 0);
+    }
+    return sizes;
 }
 
 CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
 {
     const CFoundFile& file = (*m_pFiles)[nFile];
     CCliHost& host = worker.m_host;
-    if (m_options.m_bNewer && m_claims.Claim(file.m_strTarget, file.m_strSource).empty() &&
-        IsUpToDate(file.m_strSource, file.m_strTarget)) {
+    if (file.m_bFolder) {
+        host.AddRecord(file.m_strSource, "", kResultCouldNotOpen);
+        host.ShowMessage(file.m_strSource + kMsgFolderWithoutSearch, EMessageIcon::Warning);
+    } else if (m_options.m_bNewer && m_claims.Claim(file.m_strTarget, file.m_strSource).empty() &&
+               IsUpToDate(m_fileSystem, file.m_strSource, file.m_strTarget, m_options.m_bCalibrated)) {
         host.AddRecord(file.m_strSource, file.m_strTarget, kResultUpToDate);
     } else {
-        CConversionJob job(host);
+        CConversionJob job(host, m_fileSystem);
         job.m_pClaims = &m_claims;
         job.m_bCalibrated = m_options.m_bCalibrated;
         job.OnOpenDocument(file.m_strSource, file.m_strTarget);

@@ -19,12 +19,16 @@ namespace tarvek {
 
 inline constexpr const char* kResultUpToDate = "Up to date";
 
+// The size of each file's source, 0 where it cannot be told, for the progress line.
+std::vector<std::uint64_t> GetSourceSizes(const std::vector<CFoundFile>& files, CFileSystem& fileSystem);
+
 // Converts the files of a run on up to the asked number of threads, each with its own job,
 // and prints what became of each file in the order of the files, each file's lines
 // together: records on pOut, messages on pErr, and on a terminal a progress line.
 class CBatchRunner {
 public:
-    CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr);
+    CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr,
+                 CFileSystem& fileSystem = GetDiskFileSystem());
     ~CBatchRunner();
     CBatchRunner(const CBatchRunner&) = delete;
     CBatchRunner& operator=(const CBatchRunner&) = delete;
@@ -53,6 +57,7 @@ private:
     const COptions& m_options;
     std::FILE* m_pOut;
     std::FILE* m_pErr;
+    CFileSystem& m_fileSystem;
     const std::vector<CFoundFile>* m_pFiles = nullptr;
     CTargetClaims m_claims;
     // Of the sources, for the progress line alone.

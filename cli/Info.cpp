@@ -1,6 +1,7 @@
 #include "cli/Info.h"
 
 #include "cli/CJson.h"
+#include "cli/FindRecordings.h"
 #include "engine/CCod.h"
 #include "engine/CConversionJob.h"
 
@@ -138,6 +139,12 @@ bool PrintInfo(CCliHost& host, const std::string& strSource, bool bJson, std::FI
     if (!fileSystem.Exists(strSource)) {
         host.ShowMessage("The selected file could not be found", EMessageIcon::Warning);
         PrintFailure(host, strSource, bJson, pOut, kResultNotFound, false);
+        return false;
+    }
+    CFileStatus status;
+    if (fileSystem.GetFileStatus(strSource, status) && status.m_eKind == CFileStatus::EKind::Folder) {
+        host.ShowMessage(strSource + kMsgFolderWithoutSearch, EMessageIcon::Warning);
+        PrintFailure(host, strSource, bJson, pOut, kResultCouldNotOpen, false);
         return false;
     }
     CCod cod(host, fileSystem);

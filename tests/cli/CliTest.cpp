@@ -162,8 +162,8 @@ TEST(Cli, FoldersAreSearchedAndTargetsGoWhereAsked)
          {{"s/a/trial.wdq", "out/new/deeper/trial.c3d", pszOk},
           {"s/a/B/run.WDH", "out/new/deeper/run.c3d", pszOk}},
          ""},
-        // Without -r a folder is handed to the job like any path.
-        {"-o out s", {{"s", "out/s.c3d", "Could not open source file"}}, ""},
+        // Without -r a folder is refused, and nothing is written.
+        {"-o out s", {{"s", "", "Could not open source file"}}, ""},
         // An output folder that cannot be made: said once, and the file cannot be written.
         {"-r -o s/c/notes.txt/out s/c",
          {{"s/c/x.Whc", "s/c/notes.txt/out/x.c3d", "Could not convert to c3d file"}},
@@ -189,7 +189,7 @@ TEST(Cli, FoldersAreSearchedAndTargetsGoWhereAsked)
         std::size_t nConverted = 0;
         for (const Record& record : c.records) {
             strExpected += std::string(record.pszResult) + ": " + dir.Path(record.pszSource) + " -> " +
-                           dir.Path(record.pszTarget) + "\n";
+                           (*record.pszTarget ? dir.Path(record.pszTarget) : "(none)") + "\n";
             if (std::strcmp(record.pszResult, pszOk) == 0) {
                 ++nConverted;
                 expectedTree.insert(record.pszTarget);
@@ -207,6 +207,36 @@ TEST(Cli, FoldersAreSearchedAndTargetsGoWhereAsked)
         EXPECT_EQ(Tree(dir), expectedTree) << "nothing else is written, in the sources' folders least of all";
         EXPECT_EQ(run.strErr.substr(0, std::strlen(c.pszErr)), c.pszErr) << run.strErr;
     }
+}
+
+TEST(Cli, AFolderWithoutRecursiveIsRefusedAsItsRecord)
+{
+    CScratchDir dir;
+    fs::create_directories(dir.m_path / "session");
+    dir.Write("session/trial.wdq", Recording());
+    dir.Write("other.wdq", Recording());
+    const std::string strFolder = dir.Path("session");
+    const std::string strMessage = strFolder + " is a folder; use -r to search it";
+
+    CliRun run = RunCli("-o out session other.wdq", dir.Path("."));
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.strOut, "Could not open source file: " + strFolder +
+                              " -> (none)\nConverted: " + dir.Path("other.wdq") + " -> " +
+                              dir.Path("out/other.c3d") + "\n2 files: 1 converted, 0 up to date, 1 failed\n");
+    EXPECT_EQ(run.strErr, strFolder + ": " + strMessage + "\n");
+    EXPECT_EQ(Tree(dir), (std::set<std::string>{"session/trial.wdq", "other.wdq", "out/other.c3d"}));
+
+    run = RunCli("--json session", dir.Path("."));
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.strOut,
+              "{\"source\":\"" + strFolder +
+                  "\",\"target\":\"\",\"result\":\"Could not open source file\",\"messages\":[\"" +
+                  strMessage + "\"],\"warnings\":[]}\n");
+    run = RunCli("--info session", dir.Path("."));
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.strOut, "Could not open source file: " + strFolder + "\n");
+    EXPECT_EQ(run.strErr, strFolder + ": " + strMessage + "\n");
+    EXPECT_EQ(Tree(dir).size(), 3u);
 }
 
 TEST(Cli, ParallelJobsReportInFileOrderAndWriteTheSameTargets)
@@ -280,6 +310,13 @@ TEST(Cli, NewerConvertsOnlyWhatChanged)
                               Line("Up to date", "d") + "4 files: 2 converted, 2 up to date, 0 failed\n");
     EXPECT_EQ(Time("b.c3d"), bTime);
     EXPECT_TRUE(fs::exists(dir.m_path / "c.c3d"));
+
+    // A target cut short (a crash of an older version) is not up to date, however new.
+    const std::vector<std::uint8_t> whole = CScratchDir::Read(dir.Path("b.c3d"));
+    std::filesystem::resize_file(dir.m_path / "b.c3d", whole.size() - 512);
+    fs::last_write_time(dir.m_path / "b.c3d", bTime);
+    EXPECT_EQ(RunCli("--newer b.wdq", dir.Path(".")).strOut, Line("Converted", "b"));
+    EXPECT_EQ(CScratchDir::Read(dir.Path("b.c3d")), whole);
 
     // A folder where the target should be is no target, however new.
     fs::remove(dir.m_path / "a.c3d");
