@@ -37,8 +37,8 @@ struct CBatchRunner::CWorker {
 };
 
 CBatchRunner::CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr, CFileSystem& fileSystem)
-    : m_options(options), m_pOut(pOut), m_pErr(pErr), m_fileSystem(fileSystem), m_claims(fileSystem),
-      m_line(pErr)
+    : m_options(options), m_pOut(pOut), m_pErr(pErr), m_fileSystem(fileSystem),
+      m_owners(fileSystem, options.GetNaming(), true), m_claims(fileSystem), m_line(pErr)
 {
 }
 
@@ -64,8 +64,10 @@ void CBatchRunner::Prepare()
     }
     // Claimed in the order of the files, so that whichever thread comes first, the first
     // source of a target keeps it and the later ones are refused, as in a run on one thread.
+    // A recording whose target belongs to another of its name claims nothing: it is refused.
     for (const CFoundFile& file : files)
-        if (!file.m_bFolder && m_fileSystem.Exists(file.m_strSource))
+        if (!file.m_bFolder && m_fileSystem.Exists(file.m_strSource) &&
+            m_owners.FindOwner(file.m_strSource, file.m_strTarget).empty())
             m_claims.Claim(file.m_strTarget, file.m_strSource);
 
     if (m_options.m_bJson || m_options.m_bQuiet || !IsTerminal(m_pErr))
@@ -95,11 +97,14 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
     if (file.m_bFolder) {
         host.AddRecord(file.m_strSource, "", kResultCouldNotOpen);
         host.ShowMessage(file.m_strSource + kMsgFolderWithoutSearch, EMessageIcon::Warning);
-    } else if (m_options.m_bNewer && m_claims.Claim(file.m_strTarget, file.m_strSource).empty() &&
+    } else if (m_options.m_bNewer && m_owners.FindOwner(file.m_strSource, file.m_strTarget).empty() &&
+               m_claims.Claim(file.m_strTarget, file.m_strSource).empty() &&
                IsUpToDate(m_fileSystem, file.m_strSource, file.m_strTarget, m_options.m_bCalibrated)) {
         host.AddRecord(file.m_strSource, file.m_strTarget, kResultUpToDate);
     } else {
         CConversionJob job(host, m_fileSystem);
+        job.m_eNaming = m_options.GetNaming();
+        job.m_pOwners = &m_owners;
         job.m_pClaims = &m_claims;
         job.m_bCalibrated = m_options.m_bCalibrated;
         job.OnOpenDocument(file.m_strSource, file.m_strTarget);

@@ -4,6 +4,7 @@
 #include "cli/CProgressLine.h"
 #include "cli/FindRecordings.h"
 #include "engine/CTargetClaims.h"
+#include "engine/CTargetOwners.h"
 
 #include <atomic>
 #include <chrono>
@@ -63,6 +64,7 @@ private:
     std::FILE* m_pErr;
     CFileSystem& m_fileSystem;
     const std::vector<CFoundFile>* m_pFiles = nullptr;
+    CTargetOwners m_owners;
     CTargetClaims m_claims;
     // Of the sources, for the progress line alone.
     std::vector<std::uint64_t> m_sizes;

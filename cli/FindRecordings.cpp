@@ -21,9 +21,10 @@ std::string Join(const std::string& strFolder, const std::string& strName)
 
 class CSearch {
 public:
-    CSearch(CFileSystem& fileSystem, const std::string& strOutputDir, std::vector<CFoundFile>& found,
-            std::vector<std::string>& errors)
-        : m_fileSystem(fileSystem), m_strOutputDir(strOutputDir), m_found(found), m_errors(errors)
+    CSearch(CFileSystem& fileSystem, const std::string& strOutputDir, ETargetNaming eNaming,
+            std::vector<CFoundFile>& found, std::vector<std::string>& errors)
+        : m_fileSystem(fileSystem), m_strOutputDir(strOutputDir), m_eNaming(eNaming), m_found(found),
+          m_errors(errors)
     {
     }
 
@@ -32,7 +33,7 @@ public:
     {
         std::string strTarget;
         if (m_strOutputDir.empty())
-            strTarget = MakeTargetPath(strSource);
+            strTarget = MakeTargetPath(strSource, m_eNaming);
         else
             strTarget = MakeTargetPathIn(
                 strSubFolder.empty() ? m_strOutputDir : Join(m_strOutputDir, strSubFolder), strSource);
@@ -63,6 +64,7 @@ public:
 private:
     CFileSystem& m_fileSystem;
     const std::string& m_strOutputDir;
+    ETargetNaming m_eNaming;
     std::vector<CFoundFile>& m_found;
     std::vector<std::string>& m_errors;
 };
@@ -71,11 +73,11 @@ private:
 
 std::vector<CFoundFile> FindRecordings(const std::vector<std::string>& paths, bool bRecursive,
                                        const std::string& strOutputDir, std::vector<std::string>& errors,
-                                       CFileSystem& fileSystem)
+                                       ETargetNaming eNaming, CFileSystem& fileSystem)
 {
     std::vector<CFoundFile> found;
     const std::string strOutput = strOutputDir.empty() ? std::string() : MakeAbsolute(strOutputDir);
-    CSearch search(fileSystem, strOutput, found, errors);
+    CSearch search(fileSystem, strOutput, eNaming, found, errors);
     for (const std::string& strPath : paths) {
         const std::string strAbsolute = MakeAbsolute(strPath);
         CFileStatus status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CFileSystem.h"
+#include "engine/TargetPath.h"
 
 #include <string>
 #include <vector>
@@ -20,11 +21,13 @@ struct CFoundFile {
 
 // The files of a run, in order. Each path stands for itself, except that with bRecursive a
 // folder is searched depth first in name order for recordings, and other files in it are
-// left alone. Targets go beside their sources, or into strOutputDir when it is given, there
-// in the sub-folders that the search went through. A folder that cannot be searched is
-// told in errors, and the search goes on. Every question goes to the file layer.
+// left alone. Targets, named as eNaming says, go beside their sources, or into strOutputDir
+// when it is given, there in the sub-folders that the search went through. A folder that
+// cannot be searched is told in errors, and the search goes on. Every question goes to the
+// file layer.
 std::vector<CFoundFile> FindRecordings(const std::vector<std::string>& paths, bool bRecursive,
                                        const std::string& strOutputDir, std::vector<std::string>& errors,
+                                       ETargetNaming eNaming = ETargetNaming::ReplaceExtension,
                                        CFileSystem& fileSystem = GetDiskFileSystem());
 
 } // namespace tarvek

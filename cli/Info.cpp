@@ -48,9 +48,10 @@ void PrintFailure(CCliHost& host, const std::string& strSource, bool bJson, std:
     }
 }
 
-void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSource, bool bJson,
+void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSource, const COptions& options,
                       std::FILE* pOut)
 {
+    const bool bJson = options.m_bJson;
     const CParam& labels = Param(cod, "Analog", "Labels");
     const CParam& descriptions = Param(cod, "Analog", "Descriptions");
     const CParam& sides = Param(cod, "EMG", "Side");
@@ -81,7 +82,7 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
         }
         CJsonObject object;
         object.Add("source", strSource)
-            .Add("target", MakeTargetPath(strSource))
+            .Add("target", MakeTargetPath(strSource, options.GetNaming()))
             .Add("result", "Read")
             .Add("variant", Variant(cod))
             .Add("header_size", static_cast<long long>(cod.m_nHeaderSize))
@@ -133,8 +134,9 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
 
 } // namespace
 
-bool PrintInfo(CCliHost& host, const std::string& strSource, bool bJson, std::FILE* pOut)
+bool PrintInfo(CCliHost& host, const std::string& strSource, const COptions& options, std::FILE* pOut)
 {
+    const bool bJson = options.m_bJson;
     CFileSystem& fileSystem = GetDiskFileSystem();
     if (!fileSystem.Exists(strSource)) {
         host.ShowMessage("The selected file could not be found", EMessageIcon::Warning);
@@ -162,7 +164,7 @@ bool PrintInfo(CCliHost& host, const std::string& strSource, bool bJson, std::FI
         PrintFailure(host, strSource, bJson, pOut, kResultCouldNotOpen, cod.m_bPacked);
         return false;
     }
-    PrintDescription(host, cod, strSource, bJson, pOut);
+    PrintDescription(host, cod, strSource, options, pOut);
     cod.FreeAll();
     return true;
 }

@@ -326,28 +326,97 @@ TEST(Cli, NewerConvertsOnlyWhatChanged)
               std::string::npos);
 }
 
+// The three recordings of one session that share a name, as a lab's folders hold them.
+TEST(Cli, RecordingsThatShareANameKeepTheirTargetsApart)
+{
+    CScratchDir dir;
+    const std::map<std::string, std::vector<std::uint8_t>> sources = {
+        {"SAMPLE.WDQ", Recording(0.001, 80, 1)},
+        {"SAMPLE.WDH", Recording(0.001, 40, 2)},
+        {"SAMPLE.WHC", Recording(0.001, 60, 3)},
+    };
+    for (const auto& [strName, bytes] : sources)
+        dir.Write(strName, bytes);
+    const std::string strTarget = dir.Path("SAMPLE.c3d");
+    const auto Refused = [&](const char* pszName) {
+        return "{\"source\":\"" + dir.Path(pszName) + "\",\"target\":\"" + strTarget +
+               "\",\"result\":\"Could not convert to c3d file\",\"messages\":[\"The target file belongs to " +
+               dir.Path("SAMPLE.WDH") +
+               ", the first recording of this name in its folder; to convert each of them, keep the "
+               "extensions "
+               "in the target names (tarvek-cli --keep-extension, or Options > Keep Extensions in the "
+               "window)\","
+               "\"Could not convert to c3d file\"],\"warnings\":[]}\n";
+    };
+    const auto Owned = [&](const char* pszResult) {
+        return "{\"source\":\"" + dir.Path("SAMPLE.WDH") + "\",\"target\":\"" + strTarget +
+               "\",\"result\":\"" + pszResult + "\",\"messages\":[],\"warnings\":[]}\n";
+    };
+
+    // In one run, in any order and whatever -j: the first by name keeps the target.
+    for (const char* pszArgs : {"--json SAMPLE.WDQ SAMPLE.WDH SAMPLE.WHC", "--json -j 2 -r .",
+                                "--json --newer SAMPLE.WHC SAMPLE.WDQ SAMPLE.WDH"}) {
+        const CliRun run = RunCli(pszArgs, dir.Path("."));
+        EXPECT_EQ(run.nExit, 1) << pszArgs;
+        const bool bNewer = std::strstr(pszArgs, "newer") != nullptr;
+        const bool bSearch = std::strstr(pszArgs, "-r") != nullptr;
+        const std::string strOwned = Owned(bNewer ? "Up to date" : "Converted");
+        EXPECT_EQ(run.strOut, bNewer    ? Refused("SAMPLE.WHC") + Refused("SAMPLE.WDQ") + strOwned
+                              : bSearch ? strOwned + Refused("SAMPLE.WDQ") + Refused("SAMPLE.WHC")
+                                        : Refused("SAMPLE.WDQ") + strOwned + Refused("SAMPLE.WHC"))
+            << pszArgs;
+        EXPECT_EQ(CScratchDir::Read(strTarget), Converted(sources.at("SAMPLE.WDH"))) << pszArgs;
+    }
+
+    // In a later run, one of the others alone: refused, and the target left as it was.
+    CliRun run = RunCli("--json SAMPLE.WDQ", dir.Path("."));
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.strOut, Refused("SAMPLE.WDQ"));
+    EXPECT_EQ(CScratchDir::Read(strTarget), Converted(sources.at("SAMPLE.WDH")));
+    run = RunCli("SAMPLE.WHC", dir.Path("."));
+    EXPECT_EQ(run.strOut,
+              "Could not convert to c3d file: " + dir.Path("SAMPLE.WHC") + " -> " + strTarget + "\n");
+    EXPECT_EQ(run.strErr.rfind(dir.Path("SAMPLE.WHC") + ": The target file belongs to " +
+                                   dir.Path("SAMPLE.WDH") + ", the first recording",
+                               0),
+              0u)
+        << run.strErr;
+
+    // With the extensions kept, each its own, in one run or one by one.
+    for (const char* pszArgs : {"--keep-extension -r .", "--keep-extension SAMPLE.WHC"}) {
+        run = RunCli(pszArgs, dir.Path("."));
+        EXPECT_EQ(run.nExit, 0) << pszArgs << run.strOut << run.strErr;
+    }
+    for (const auto& [strName, bytes] : sources)
+        EXPECT_EQ(CScratchDir::Read(dir.Path(strName + ".c3d")), Converted(bytes)) << strName;
+    EXPECT_EQ(CScratchDir::Read(strTarget), Converted(sources.at("SAMPLE.WDH")));
+}
+
+// Two folders' recordings of one name into one output folder: the first in order keeps it.
 TEST(Cli, ASecondSourceOfOneTargetIsRefused)
 {
     CScratchDir dir;
+    fs::create_directories(dir.m_path / "a");
+    fs::create_directories(dir.m_path / "b");
     const std::vector<std::uint8_t> first = Recording(0.001, 40, 1);
-    dir.Write("trial.WDH", first);
-    dir.Write("trial.wdq", Recording(0.001, 60, 2));
-    const std::string strConverted = "{\"source\":\"" + dir.Path("trial.WDH") + "\",\"target\":\"" +
-                                     dir.Path("trial.c3d") + "\",\"result\":\"";
+    dir.Write("b/trial.WDH", first);
+    dir.Write("a/trial.wdh", Recording(0.001, 60, 2));
+    const std::string strConverted = "{\"source\":\"" + dir.Path("b/trial.WDH") + "\",\"target\":\"" +
+                                     dir.Path("out/trial.c3d") + "\",\"result\":\"";
     const std::string strRefused =
-        "{\"source\":\"" + dir.Path("trial.wdq") + "\",\"target\":\"" + dir.Path("trial.c3d") +
+        "{\"source\":\"" + dir.Path("a/trial.wdh") + "\",\"target\":\"" + dir.Path("out/trial.c3d") +
         "\",\"result\":\"Could not convert to c3d file\",\"messages\":[\"The target file was already written "
         "from another source: " +
-        dir.Path("trial.WDH") + "\",\"Could not convert to c3d file\"],\"warnings\":[]}\n";
+        dir.Path("b/trial.WDH") + "\",\"Could not convert to c3d file\"],\"warnings\":[]}\n";
     // Whichever job comes first, the first file in order keeps the target; and a target that
     // is up to date is so for its own source only.
-    for (const char* pszArgs : {"-r --json .", "-r --json -j 2 .", "-r --json --newer ."}) {
-        const CliRun run = RunCli(pszArgs, dir.Path("."));
+    for (const char* pszArgs : {"--json -o out b a", "--json -o out -j 2 b a", "--json -o out --newer b a"}) {
+        const CliRun run = RunCli(std::string(pszArgs) + " -r", dir.Path("."));
         EXPECT_EQ(run.nExit, 1) << pszArgs;
         const char* pszResult = std::strstr(pszArgs, "newer") ? "Up to date" : "Converted";
         EXPECT_EQ(run.strOut, strConverted + pszResult + "\",\"messages\":[],\"warnings\":[]}\n" + strRefused)
             << pszArgs;
-        EXPECT_EQ(CScratchDir::Read(dir.Path("trial.c3d")), Converted(first)) << pszArgs;
+        EXPECT_EQ(CScratchDir::Read(dir.Path("out/trial.c3d")), Converted(first)) << pszArgs;
     }
 }
 

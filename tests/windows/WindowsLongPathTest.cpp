@@ -115,7 +115,9 @@ TEST_F(WindowsLongPath, EveryCallOfADeepConversionGetsThePrefixedPath)
         EXPECT_EQ(strPath.rfind(L"\\\\?\\C:\\", 0), 0u) << strCall;
         EXPECT_EQ(strPath.find(L'/'), std::wstring::npos) << strCall;
     }
-    EXPECT_EQ(calls, (std::set<std::string>{"CreateFileW", "GetFileAttributesW", "MoveFileExW"}));
+    // The listing: which recordings share the target's name.
+    EXPECT_EQ(calls, (std::set<std::string>{"CreateFileW", "FindFirstFileExW", "GetFileAttributesW",
+                                            "MoveFileExW"}));
 
     // The source was opened, and the temporary file put in place of the target.
     const auto Has = [](const std::string& strCall, const std::wstring& strPath) {
