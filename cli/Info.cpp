@@ -93,7 +93,10 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
             .Add("samples", static_cast<long long>(cod.m_nSamples))
             .Add("samples_per_frame", static_cast<long long>(cod.m_nSamplesPerFrame))
             .Add("frame_rate", static_cast<double>(cod.m_fFrameRate))
+            .Add("layout", cod.m_bCalibrated ? "calibrated" : "default")
             .Add("frames", static_cast<long long>(cod.GetFrameCount()))
+            .Add("instants_left_out", static_cast<long long>(cod.GetLeftOutInstants()))
+            .Add("instants_padded", static_cast<long long>(cod.GetPaddedInstants()))
             .Add("annotations", cod.m_annotations)
             .AddRaw("channel_list", strChannels + "]")
             .Add("event_markers", static_cast<long long>(cod.m_nEventMarkers))
@@ -114,7 +117,14 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
         std::fprintf(pOut, " (header gives %u)", cod.m_nHeaderSamples);
     std::fprintf(pOut, "\n  samples per frame: %d\n", cod.m_nSamplesPerFrame);
     std::fprintf(pOut, "  frame rate:        %s per second\n", JsonNumber(cod.m_fFrameRate).c_str());
-    std::fprintf(pOut, "  frames:            %u\n", cod.GetFrameCount());
+    std::fprintf(pOut, "  frames:            %u (%s layout)\n", cod.GetFrameCount(),
+                 cod.m_bCalibrated ? "calibrated" : "default");
+    if (cod.GetLeftOutInstants() != 0)
+        std::fprintf(pOut, "  left out:          %s\n", cod.DescribeLeftOutInstants().c_str());
+    if (const std::uint64_t nPadded = cod.GetPaddedInstants())
+        std::fprintf(pOut, "  last frame:        %llu of %d instants; NaN in the others\n",
+                     static_cast<unsigned long long>(cod.m_nSamplesPerFrame - nPadded),
+                     cod.m_nSamplesPerFrame);
     for (int i = 0; i < cod.m_nChannels; ++i) {
         const auto n = static_cast<std::size_t>(i);
         const CChannelInfo& channel = cod.m_channelInfo[n];
@@ -151,6 +161,7 @@ bool PrintInfo(CCliHost& host, const std::string& strSource, const COptions& opt
     }
     CCod cod(host, fileSystem);
     cod.m_strSourcePath = strSource;
+    cod.m_bCalibrated = options.m_bCalibrated;
     bool bRead;
     try {
         bRead = cod.Open();

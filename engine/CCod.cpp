@@ -2,6 +2,7 @@
 #include "engine/PathParts.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 namespace tarvek {
@@ -108,6 +109,15 @@ bool CCod::CheckSampleRate()
 
 bool CCod::ChooseSamplesPerFrame()
 {
+    if (!ChooseDefaultSamplesPerFrame())
+        return false;
+    if (m_bCalibrated)
+        ChooseWholeFrames();
+    return true;
+}
+
+bool CCod::ChooseDefaultSamplesPerFrame()
+{
     const std::uint32_t n = m_nSamples;
     std::int64_t nPerFrame;
     if (n > kLargeRecording) {
@@ -131,6 +141,38 @@ bool CCod::ChooseSamplesPerFrame()
     return true;
 }
 
+// Readers take every value of every frame, so the calibrated layout ends on a whole frame
+// too: the frame size nearest the default's that divides the recording, within half and
+// twice the default's so that the frame rate stays near the usual one, and within the
+// header's counts. Where none does, the last frame is filled with NaN, which no recording
+// holds and every reader reads as "no value".
+void CCod::ChooseWholeFrames()
+{
+    const std::uint32_t n = m_nSamples;
+    const std::int64_t nDefault = m_nSamplesPerFrame;
+    if (n % static_cast<std::uint32_t>(nDefault) == 0)
+        return;
+    std::int64_t nBest = 0;
+    for (std::int64_t nSize = (nDefault + 1) / 2; nSize <= 2 * nDefault; ++nSize) {
+        if (n % static_cast<std::uint32_t>(nSize) != 0 || nSize > 32767 || m_nChannels * nSize > 65535 ||
+            n / static_cast<std::uint32_t>(nSize) > kMaxFrames)
+            continue;
+        // The nearest; of two as near, the smaller, whose frame rate is the higher.
+        if (nBest == 0 || std::abs(nSize - nDefault) < std::abs(nBest - nDefault))
+            nBest = nSize;
+    }
+    if (nBest != 0) {
+        m_nSamplesPerFrame = static_cast<std::int16_t>(nBest);
+        return;
+    }
+    // The last frame, in part, must still be counted in 16 bits. The length rule's frame
+    // size gives fewer than 32000 frames, and fits wherever the default's did.
+    const std::uint64_t nFrames =
+        (n + static_cast<std::uint64_t>(nDefault) - 1) / static_cast<std::uint64_t>(nDefault);
+    if (nFrames > kMaxFrames)
+        m_nSamplesPerFrame = static_cast<std::int16_t>(LargeRecordingSamplesPerFrame(n));
+}
+
 void CCod::ChooseFrameRate()
 {
     // The float nearest r / spf, unless readers that recover spf as r / frame rate would
@@ -143,12 +185,26 @@ void CCod::ChooseFrameRate()
 
 std::uint32_t CCod::GetFrameCount() const
 {
-    return m_nSamples / static_cast<std::uint32_t>(m_nSamplesPerFrame);
+    const auto nPerFrame = static_cast<std::uint32_t>(m_nSamplesPerFrame);
+    return m_nSamples / nPerFrame + (m_bCalibrated && m_nSamples % nPerFrame != 0 ? 1 : 0);
 }
 
 std::uint64_t CCod::GetWrittenInstants() const
 {
-    return static_cast<std::uint64_t>(GetFrameCount()) * static_cast<std::uint64_t>(m_nSamplesPerFrame);
+    const std::uint64_t nFramed =
+        static_cast<std::uint64_t>(GetFrameCount()) * static_cast<std::uint64_t>(m_nSamplesPerFrame);
+    return nFramed < m_nSamples ? nFramed : m_nSamples;
+}
+
+std::uint64_t CCod::GetLeftOutInstants() const
+{
+    return m_nSamples - GetWrittenInstants();
+}
+
+std::uint64_t CCod::GetPaddedInstants() const
+{
+    return static_cast<std::uint64_t>(GetFrameCount()) * static_cast<std::uint64_t>(m_nSamplesPerFrame) -
+           GetWrittenInstants();
 }
 
 std::uint64_t CCod::GetTargetLength()
@@ -159,7 +215,8 @@ std::uint64_t CCod::GetTargetLength()
     WriteParameters(stream);
     const std::uint64_t nValueBytes = m_bCalibrated ? 4 : 2;
     return 512 * static_cast<std::uint64_t>(m_nDataStart - 1) +
-           nValueBytes * GetWrittenInstants() * static_cast<std::uint64_t>(m_nChannels);
+           nValueBytes * (GetWrittenInstants() + GetPaddedInstants()) *
+               static_cast<std::uint64_t>(m_nChannels);
 }
 
 bool CCod::AllocateSampleBuffer()

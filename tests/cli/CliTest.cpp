@@ -266,8 +266,12 @@ TEST(Cli, ParallelJobsReportInFileOrderAndWriteTheSameTargets)
     EXPECT_EQ(four.strErr, Renamed(one.strErr));
     EXPECT_EQ(json4.strOut, Renamed(json1.strOut));
     const std::string strBad = dir.Path("in/f05.wdq");
-    EXPECT_EQ(four.strErr,
-              strBad + ": Error in Sampling Rate\n" + strBad + ": Could not open file " + strBad + "\n");
+    // 8000000 instants at 1000 per second: n / 32000 + 1 = 251 per frame, 128 left after them.
+    EXPECT_EQ(four.strErr, dir.Path("in/f00.wdq") +
+                               ": warning: The last 128 instants of each channel (0.128 s) are not kept in "
+                               "this layout; convert with calibrated values to keep them\n" +
+                               strBad + ": Error in Sampling Rate\n" + strBad + ": Could not open file " +
+                               strBad + "\n");
     EXPECT_EQ(four.strOut.substr(four.strOut.rfind('\n', four.strOut.size() - 2) + 1),
               "12 files: 11 converted, 0 up to date, 1 failed\n");
     std::size_t nAt = 0;

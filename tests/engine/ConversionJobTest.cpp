@@ -168,8 +168,11 @@ TEST_F(ConversionJob, ARecordingCutShortConvertsWithAWarning)
     EXPECT_TRUE(m_job.OnOpenDocument(strSource));
     EXPECT_EQ(LastRecord().m_strResult, "Converted");
     EXPECT_TRUE(m_host.m_messages.empty());
-    EXPECT_EQ(m_host.m_warnings,
-              Texts{"The file holds 39 of the 100 samples per channel that its header gives"});
+    EXPECT_EQ(
+        m_host.m_warnings,
+        (Texts{"The file holds 39 of the 100 samples per channel that its header gives",
+               "The last 19 instants of each channel (0.019 s) are not kept in this layout; convert with "
+               "calibrated values to keep them"}));
 }
 
 // Abandons the conversion once nDoneAt bytes of samples are written.
