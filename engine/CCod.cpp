@@ -144,8 +144,9 @@ bool CCod::ChooseDefaultSamplesPerFrame()
 // Readers take every value of every frame, so the calibrated layout ends on a whole frame
 // too: the frame size nearest the default's that divides the recording, within half and
 // twice the default's so that the frame rate stays near the usual one, and within the
-// header's counts. Where none does, the last frame is filled with NaN, which no recording
-// holds and every reader reads as "no value".
+// header's counts (frames too: a count past 65535 lives in parameters that readers take in
+// different ways). Where none does, the last frame is filled with NaN, which is no measured
+// value and which every reader reads as what it is.
 void CCod::ChooseWholeFrames()
 {
     const std::uint32_t n = m_nSamples;
