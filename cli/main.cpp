@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace tarvek;
 
 namespace {
@@ -44,6 +48,11 @@ int Describe(const std::vector<CFoundFile>& files, const COptions& options)
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    // A batch's threads that wait for the disk would each keep a heap of their own, with a
+    // chunk buffer left in it: 20 MiB for 500 recordings instead of 5.
+    ::mallopt(M_ARENA_MAX, 2);
+#endif
     const CUtf8Console console;
     std::vector<std::string> arguments = GetUtf8Arguments(argc, argv);
     arguments.erase(arguments.begin(), arguments.begin() + (arguments.empty() ? 0 : 1));
