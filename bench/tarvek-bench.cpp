@@ -39,7 +39,9 @@ const char* const kUsage =
     "                  target's size, and the target's values are not checked\n"
     "  --dir DIR       where the files go (default: the system's temporary folder)\n"
     "  --cold          drop the recordings from the page cache before each conversion and copy\n"
-    "  --sync          count the flush of the output to disk in each time\n"
+    "  --sync          also flush the file system after each conversion, for a converter that\n"
+    "                  does not put its targets on the disk itself (an older one, with --cli);\n"
+    "                  the copy's output is always flushed within its time, as tarvek-cli's is\n"
     "  --keep          keep the recordings, to time other programs on them\n"
     "  --cli PATH      the converter to time (default: the one built beside this program)\n";
 
@@ -316,8 +318,9 @@ CTiming RunChild(const std::vector<std::string>& args, const std::function<void(
     return {SecondsSince(start), CpuSeconds(usage) + OwnCpuSeconds() - fOwnCpu, usage.ru_maxrss};
 }
 
-// What dd if=SOURCE of=TARGET bs=1M does.
-CTiming Copy(const std::string& strSource, const std::string& strTarget, bool bSync)
+// What dd if=SOURCE of=TARGET bs=1M conv=fdatasync does: the copy is on the disk at its
+// end, as a target of tarvek-cli is.
+CTiming Copy(const std::string& strSource, const std::string& strTarget)
 {
     std::vector<std::uint8_t> block(kBlockBytes);
     const double fCpu = OwnCpuSeconds();
@@ -330,8 +333,7 @@ CTiming Copy(const std::string& strSource, const std::string& strTarget, bool bS
             break;
         target.WriteAll(block.data(), n);
     }
-    if (bSync)
-        target.Sync();
+    target.Sync();
     return {SecondsSince(start), OwnCpuSeconds() - fCpu, 0};
 }
 
@@ -503,9 +505,10 @@ void PrintRatio(const CResults& results, double fGoal)
 
 void PrintPreamble(const COptions& options)
 {
-    std::printf("page cache: %s; output flushed to disk within the time: %s\n",
+    std::printf("page cache: %s; output flushed to disk within the time: the copy's; the conversion's by "
+                "the converter%s\n",
                 options.m_bCold ? "cold (recordings dropped before each step)" : "warm",
-                options.m_bSync ? "yes" : "no");
+                options.m_bSync ? ", and by syncfs after it" : "");
     struct rusage self {};
     ::getrusage(RUSAGE_SELF, &self);
     std::printf("this program's own peak resident memory (a floor for the child's figure): %.1f MiB\n\n",
@@ -563,7 +566,7 @@ int RunSingle(const COptions& options)
     const auto CopyOnce = [&] {
         if (options.m_bCold)
             CFd(strCopySource, O_RDONLY).DropFromCache();
-        const CTiming copy = Copy(strCopySource, strCopy, options.m_bSync);
+        const CTiming copy = Copy(strCopySource, strCopy);
         if (FileSize(strCopy) != nCopyBytes)
             Fail(strCopy + ": the copy is not whole");
         RemoveIfThere(strCopy);
@@ -623,7 +626,7 @@ int RunBatch(const COptions& options)
     std::printf("recordings: %zu in %s, each %llu bytes: %d channels at %g per second for 60 s\n", nFiles,
                 strRecordings.c_str(), static_cast<unsigned long long>(nSourceBytes), kBatchChannels,
                 kBatchRate);
-    std::printf("conversion: %s -r -o DIR%s%s RECORDINGS; copy: cp RECORDING... DIR\n",
+    std::printf("conversion: %s -r -o DIR%s%s RECORDINGS; copy: cp RECORDING... DIR, then syncfs\n",
                 options.m_strCli.c_str(),
                 options.m_nJobs >= 0 ? (" -j " + std::to_string(options.m_nJobs)).c_str() : "",
                 options.m_bCalibrated ? " --calibrated" : "");
@@ -669,10 +672,7 @@ int RunBatch(const COptions& options)
         std::vector<std::string> command = {"cp"};
         command.insert(command.end(), copySources.begin(), copySources.end());
         command.push_back(strCopies);
-        const CTiming copy = RunChild(command, [&] {
-            if (options.m_bSync)
-                SyncFileSystem(strCopies);
-        });
+        const CTiming copy = RunChild(command, [&] { SyncFileSystem(strCopies); });
         RemoveIfThere(strCopies);
         return copy;
     };

@@ -2,6 +2,7 @@
 #include "wdq/CSampleCalibrator.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace tarvek {
@@ -12,12 +13,14 @@ constexpr std::size_t kCalibratedPieceWords = kCalibratedPieceBytes / 4;
 
 // A frame lists every channel for its first instant, then every channel for the next:
 // exactly the order of the WDQ sample words. So the data section is the source's words,
-// decoded or calibrated, cut to the whole frames, and it streams through one chunk buffer.
+// decoded or calibrated, cut to the whole frames (in the calibrated layout, the last frame
+// filled with NaN), and it streams through one chunk buffer.
 void CCod::WriteAnalogData(COutStream& target)
 {
     const std::uint64_t nWords = GetWrittenInstants() * static_cast<std::uint64_t>(m_nChannels);
     const std::uint64_t nValueBytes = m_bCalibrated ? 4 : 2;
     const std::uint64_t nTotal = nValueBytes * nWords;
+    const std::uint64_t nPadding = 4 * GetPaddedInstants() * static_cast<std::uint64_t>(m_nChannels);
     std::optional<CSampleCalibrator> calibrator;
     if (m_bCalibrated)
         calibrator.emplace(m_channelInfo, m_bHiRes);
@@ -27,7 +30,7 @@ void CCod::WriteAnalogData(COutStream& target)
 
     std::uint64_t nDone = 0;
     std::uint64_t nPosition = 512 * static_cast<std::uint64_t>(m_nDataStart - 1);
-    target.Reserve(nPosition + nTotal);
+    target.Reserve(nPosition + nTotal + nPadding);
     target.Seek(nPosition);
     m_srcFile->Seek(m_nHeaderSize);
     for (;;) {
@@ -56,6 +59,19 @@ void CCod::WriteAnalogData(COutStream& target)
         nDone += nOut;
         nPosition += nOut;
     }
+    if (nPadding > 0)
+        WritePadding(target, nPadding);
+}
+
+void CCod::WritePadding(COutStream& target, std::uint64_t nBytes)
+{
+    const std::size_t nPiece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(nBytes, kCalibratedPieceBytes));
+    for (std::size_t i = 0; i < nPiece; i += 4)
+        PutFloat(m_valueBuffer.get() + i, std::numeric_limits<float>::quiet_NaN());
+    for (std::uint64_t nDone = 0; nDone < nBytes; nDone += nPiece)
+        target.WriteBytes(m_valueBuffer.get(),
+                          static_cast<std::size_t>(std::min<std::uint64_t>(nPiece, nBytes - nDone)));
 }
 
 } // namespace tarvek

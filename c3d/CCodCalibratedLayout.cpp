@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace tarvek {
 
@@ -19,6 +20,16 @@ CParam& Param(std::vector<std::optional<CParam>>& params, int nIndex)
 std::string Counted(std::uint64_t n, const char* pszOne, const char* pszMany)
 {
     return std::to_string(n) + " " + (n == 1 ? pszOne : pszMany);
+}
+
+// Thousandths, or the first digit that is not 0 where they would all be.
+std::string Seconds(double fSeconds)
+{
+    char szText[32];
+    std::snprintf(szText, sizeof szText, "%.3f", fSeconds);
+    if (std::string(szText) == "0.000" && fSeconds > 0)
+        std::snprintf(szText, sizeof szText, "%.1g", fSeconds);
+    return szText;
 }
 
 } // namespace
@@ -74,6 +85,17 @@ void CCod::ApplyCalibratedLayout()
                            " event markers are kept; a C3D file holds no more");
 }
 
+std::string CCod::DescribeLeftOutInstants() const
+{
+    const std::uint64_t nLeftOut = GetLeftOutInstants();
+    if (nLeftOut == 0)
+        return std::string();
+    const std::string strTime = Seconds(static_cast<double>(nLeftOut) / static_cast<double>(m_fSampleRate));
+    if (nLeftOut == 1)
+        return "the last instant of each channel (" + strTime + " s)";
+    return "the last " + std::to_string(nLeftOut) + " instants of each channel (" + strTime + " s)";
+}
+
 void CCod::WarnOfWhatTheLayoutDrops()
 {
     std::size_t nIntercepts = 0;
@@ -89,6 +111,10 @@ void CCod::WarnOfWhatTheLayoutDrops()
     }
     if (m_bHiRes)
         dropped.push_back("the 2 low bits of each 16-bit sample");
+    if (const std::uint64_t nLeftOut = GetLeftOutInstants()) {
+        dropped.push_back(DescribeLeftOutInstants());
+        bSingular = nLeftOut == 1;
+    }
     if (m_nEventMarkers > kMaxEventMarkers) {
         dropped.push_back("more than " + Counted(kMaxEventMarkers, "event marker", "event markers"));
     } else if (m_nEventMarkers > 0) {

@@ -3,13 +3,15 @@
 #include "cli/CCliHost.h"
 #include "cli/CJson.h"
 #include "cli/Console.h"
-#include "cli/Files.h"
 #include "cli/Interrupt.h"
 #include "engine/CConversionJob.h"
+#include "engine/PathParts.h"
+#include "engine/UpToDate.h"
 
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace tarvek {
 
@@ -19,6 +21,10 @@ namespace {
 constexpr std::uint64_t kLargeFile = 64ull << 20;
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 constexpr std::size_t kNoFile = static_cast<std::size_t>(-1);
+// Conversions that may wait for the storage besides those under way. Flushes of one file
+// after another each wait for the disk; a few at once let it write them together (500
+// recordings of 1 MiB on ext4: 16 flushing at once took 0.4 s, one at a time 3.3 s).
+constexpr std::size_t kFlushing = 16;
 
 } // namespace
 
@@ -30,8 +36,9 @@ struct CBatchRunner::CWorker {
     std::atomic<std::size_t> m_nFile{kNoFile};
 };
 
-CBatchRunner::CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr)
-    : m_options(options), m_pOut(pOut), m_pErr(pErr), m_line(pErr)
+CBatchRunner::CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr, CFileSystem& fileSystem)
+    : m_options(options), m_pOut(pOut), m_pErr(pErr), m_fileSystem(fileSystem),
+      m_owners(fileSystem, options.GetNaming(), true), m_claims(fileSystem), m_line(pErr)
 {
 }
 
@@ -40,48 +47,64 @@ CBatchRunner::~CBatchRunner() = default;
 void CBatchRunner::Prepare()
 {
     const std::vector<CFoundFile>& files = *m_pFiles;
-    CFileSystem& fileSystem = GetDiskFileSystem();
     if (!m_options.m_strOutputDir.empty()) {
-        std::set<std::filesystem::path> folders;
+        std::set<std::string> folders;
         for (const CFoundFile& file : files) {
-            const std::filesystem::path folder = ToPath(file.m_strTarget).parent_path();
-            if (!folders.insert(folder).second)
+            if (file.m_bFolder)
                 continue;
-            std::error_code error;
-            std::filesystem::create_directories(folder, error);
-            if (error)
-                std::fprintf(m_pErr, "tarvek-cli: could not make the folder %s: %s\n", ToText(folder).c_str(),
-                             error.message().c_str());
+            std::string strFolder = FolderOf(file.m_strTarget);
+            while (strFolder.size() > 1 && NameStart(strFolder) == strFolder.size() &&
+                   strFolder.back() != ':')
+                strFolder.pop_back();
+            std::string strError;
+            if (folders.insert(strFolder).second && !m_fileSystem.MakeFolders(strFolder, strError))
+                std::fprintf(m_pErr, "tarvek-cli: could not make the folder %s: %s\n", strFolder.c_str(),
+                             strError.c_str());
         }
     }
     // Claimed in the order of the files, so that whichever thread comes first, the first
     // source of a target keeps it and the later ones are refused, as in a run on one thread.
+    // A recording whose target belongs to another of its name claims nothing: it is refused.
     for (const CFoundFile& file : files)
-        if (fileSystem.Exists(file.m_strSource))
+        if (!file.m_bFolder && m_fileSystem.Exists(file.m_strSource) &&
+            m_owners.FindOwner(file.m_strSource, file.m_strTarget).empty())
             m_claims.Claim(file.m_strTarget, file.m_strSource);
 
     if (m_options.m_bJson || m_options.m_bQuiet || !IsTerminal(m_pErr))
         return;
+    m_sizes = GetSourceSizes(files, m_fileSystem);
     std::uint64_t nBytes = 0;
-    for (const CFoundFile& file : files) {
-        std::error_code error;
-        const std::uintmax_t nSize = std::filesystem::file_size(ToPath(file.m_strSource), error);
-        m_sizes.push_back(error ? 0 : nSize);
-        nBytes += m_sizes.back();
-    }
+    for (const std::uint64_t nSize : m_sizes)
+        nBytes += nSize;
     m_nBytes = nBytes;
     m_bProgress = files.size() > 1 || nBytes >= kLargeFile;
+}
+
+std::vector<std::uint64_t> GetSourceSizes(const std::vector<CFoundFile>& files, CFileSystem& fileSystem)
+{
+    std::vector<std::uint64_t> sizes;
+    for (const CFoundFile& file : files) {
+        CFileStatus status;
+        sizes.push_back(fileSystem.GetFileStatus(file.m_strSource, status) ? status.m_nSize : 0);
+    }
+    return sizes;
 }
 
 CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
 {
     const CFoundFile& file = (*m_pFiles)[nFile];
     CCliHost& host = worker.m_host;
-    if (m_options.m_bNewer && m_claims.Claim(file.m_strTarget, file.m_strSource).empty() &&
-        IsUpToDate(file.m_strSource, file.m_strTarget)) {
+    if (file.m_bFolder) {
+        host.AddRecord(file.m_strSource, "", kResultCouldNotOpen);
+        host.ShowMessage(file.m_strSource + kMsgFolderWithoutSearch, EMessageIcon::Warning);
+    } else if (m_options.m_bNewer && m_owners.FindOwner(file.m_strSource, file.m_strTarget).empty() &&
+               m_claims.Claim(file.m_strTarget, file.m_strSource).empty() &&
+               IsUpToDate(m_fileSystem, file.m_strSource, file.m_strTarget, m_options.m_bCalibrated)) {
         host.AddRecord(file.m_strSource, file.m_strTarget, kResultUpToDate);
     } else {
-        CConversionJob job(host);
+        CConversionJob job(host, m_fileSystem);
+        job.m_eNaming = m_options.GetNaming();
+        job.m_pOwners = &m_owners;
         job.m_pClaims = &m_claims;
         job.m_bCalibrated = m_options.m_bCalibrated;
         job.OnOpenDocument(file.m_strSource, file.m_strTarget);
@@ -116,19 +139,47 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
     return result;
 }
 
+void CBatchRunner::AcquireSlot()
+{
+    std::unique_lock<std::mutex> lock(m_slotMutex);
+    m_slotFree.wait(lock, [this] { return m_nFreeSlots > 0; });
+    --m_nFreeSlots;
+}
+
+void CBatchRunner::ReleaseSlot()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_slotMutex);
+        ++m_nFreeSlots;
+    }
+    m_slotFree.notify_one();
+}
+
 void CBatchRunner::Work(CWorker& worker)
 {
     for (;;) {
-        if (GetInterruption() != 0)
+        AcquireSlot();
+        bool bHeld = true;
+        const auto release = [&] {
+            if (std::exchange(bHeld, false))
+                ReleaseSlot();
+        };
+        worker.m_host.m_onFlushing = release;
+        if (GetInterruption() != 0) {
+            release();
             return;
+        }
         const std::size_t nFile = m_nNext.fetch_add(1);
-        if (nFile >= m_pFiles->size())
+        if (nFile >= m_pFiles->size()) {
+            release();
             return;
+        }
         // The host forgets the last file's progress before the progress line may take it
         // for this file's.
         worker.m_host.BeginFile((*m_pFiles)[nFile].m_strSource);
         worker.m_nFile = nFile;
         CResult result = Convert(worker, nFile);
+        release();
         worker.m_nFile = kNoFile;
         if (!m_sizes.empty())
             m_nBytesDone += m_sizes[nFile];
@@ -210,8 +261,9 @@ int CBatchRunner::Run(const std::vector<CFoundFile>& files)
     m_results.assign(files.size(), CResult());
     Prepare();
 
-    std::size_t nWorkers = m_options.m_nJobs != 0 ? m_options.m_nJobs : std::thread::hardware_concurrency();
-    nWorkers = std::max<std::size_t>(1, std::min(nWorkers, files.size()));
+    m_nFreeSlots = std::max<std::size_t>(1, m_options.m_nJobs != 0 ? m_options.m_nJobs
+                                                                   : std::thread::hardware_concurrency());
+    const std::size_t nWorkers = std::max<std::size_t>(1, std::min(m_nFreeSlots + kFlushing, files.size()));
     for (std::size_t i = 0; i < nWorkers; ++i)
         m_workers.push_back(std::make_unique<CWorker>(!m_options.m_bJson));
     std::thread progress;

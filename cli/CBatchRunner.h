@@ -4,6 +4,7 @@
 #include "cli/CProgressLine.h"
 #include "cli/FindRecordings.h"
 #include "engine/CTargetClaims.h"
+#include "engine/CTargetOwners.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,12 +20,18 @@ namespace tarvek {
 
 inline constexpr const char* kResultUpToDate = "Up to date";
 
-// Converts the files of a run on up to the asked number of threads, each with its own job,
-// and prints what became of each file in the order of the files, each file's lines
-// together: records on pOut, messages on pErr, and on a terminal a progress line.
+// The size of each file's source, 0 where it cannot be told, for the progress line.
+std::vector<std::uint64_t> GetSourceSizes(const std::vector<CFoundFile>& files, CFileSystem& fileSystem);
+
+// Converts the files of a run, up to the asked number at once, each with its own job, and
+// prints what became of each file in the order of the files, each file's lines together:
+// records on pOut, messages on pErr, and on a terminal a progress line. A conversion that
+// waits for the storage to hold its target no longer counts: the next one starts meanwhile,
+// so that the flushes of a batch overlap.
 class CBatchRunner {
 public:
-    CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr);
+    CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr,
+                 CFileSystem& fileSystem = GetDiskFileSystem());
     ~CBatchRunner();
     CBatchRunner(const CBatchRunner&) = delete;
     CBatchRunner& operator=(const CBatchRunner&) = delete;
@@ -45,6 +52,8 @@ private:
 
     void Prepare();
     void Work(CWorker& worker);
+    void AcquireSlot();
+    void ReleaseSlot();
     CResult Convert(CWorker& worker, std::size_t nFile);
     void Print(const CResult& result);
     void DrawProgress();
@@ -53,12 +62,19 @@ private:
     const COptions& m_options;
     std::FILE* m_pOut;
     std::FILE* m_pErr;
+    CFileSystem& m_fileSystem;
     const std::vector<CFoundFile>* m_pFiles = nullptr;
+    CTargetOwners m_owners;
     CTargetClaims m_claims;
     // Of the sources, for the progress line alone.
     std::vector<std::uint64_t> m_sizes;
     std::uint64_t m_nBytes = 0;
     std::vector<std::unique_ptr<CWorker>> m_workers;
+
+    // Conversions that may run at once besides those waiting for the storage.
+    std::mutex m_slotMutex;
+    std::condition_variable m_slotFree;
+    std::size_t m_nFreeSlots = 0;
 
     std::atomic<std::size_t> m_nNext{0};
     std::atomic<std::size_t> m_nFilesDone{0};

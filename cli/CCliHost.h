@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     }
     // Keeps the figures for the progress line; an interrupted run abandons the conversion.
     bool OnProgress(std::uint64_t nDone, std::uint64_t nTotal) override;
+    void OnFlushing() override
+    {
+        if (m_onFlushing)
+            m_onFlushing();
+    }
 
     CRecordList m_records;
     std::vector<std::string> m_messages;
@@ -42,6 +48,8 @@ public:
     // Bytes of samples written of the current file's, read by other threads.
     std::atomic<std::uint64_t> m_nDone{0};
     std::atomic<std::uint64_t> m_nTotal{0};
+    // Called when the conversion waits for the storage to hold its target.
+    std::function<void()> m_onFlushing;
 
 private:
     void Echo(const std::string& strLine);

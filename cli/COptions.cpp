@@ -18,7 +18,11 @@ const char* const kUsage =
     "                  write the targets in DIR (made when missing), keeping the sub-folders\n"
     "                  that -r went through\n"
     "  -j, --jobs=N    convert up to N files at once (0: one per processor; default 1)\n"
-    "  --newer         skip a file whose target exists and is not older than it\n"
+    "  --keep-extension\n"
+    "                  name each target after the whole source name (SAMPLE.WDH gives\n"
+    "                  SAMPLE.WDH.c3d), so that recordings of one name each get their own;\n"
+    "                  without it the first of them by name keeps the target\n"
+    "  --newer         skip a file whose target exists, is not older than it and is whole\n"
     "  -q, --quiet     print only failures and the summary\n"
     "  --calibrated    write calibrated values (floats), units and event markers; see README\n"
     "  --json          one JSON object per line per file instead of text\n"
@@ -50,6 +54,7 @@ constexpr COptionEntry kOptionTable[] = {
     {"newer", 0, &COptions::m_bNewer},
     {"quiet", 'q', &COptions::m_bQuiet},
     {"calibrated", 0, &COptions::m_bCalibrated},
+    {"keep-extension", 0, &COptions::m_bKeepExtension},
     {"json", 0, &COptions::m_bJson},
     {"info", 0, &COptions::m_bInfo},
     {"help", 'h', &COptions::m_bHelp},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TargetPath.h"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@ struct COptions {
     bool m_bNewer = false;
     bool m_bQuiet = false;
     bool m_bCalibrated = false;
+    // Each target named after the whole source name: SAMPLE.WDH gives SAMPLE.WDH.c3d.
+    bool m_bKeepExtension = false;
     bool m_bHelp = false;
     bool m_bVersion = false;
     // Empty: each target beside its source.
@@ -20,6 +24,11 @@ struct COptions {
     // 0: one per processor.
     unsigned m_nJobs = 1;
     std::vector<std::string> m_paths;
+
+    ETargetNaming GetNaming() const
+    {
+        return m_bKeepExtension ? ETargetNaming::KeepExtension : ETargetNaming::ReplaceExtension;
+    }
 };
 
 extern const char* const kUsage;

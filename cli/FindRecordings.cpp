@@ -1,61 +1,70 @@
 #include "cli/FindRecordings.h"
 
-#include "engine/RecordingName.h"
-
 #include "cli/Files.h"
 #include "engine/CConversionJob.h"
+#include "engine/PathParts.h"
+#include "engine/RecordingName.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
 
 namespace tarvek {
 
 namespace {
 
-namespace fs = std::filesystem;
+// strName in strFolder, as this platform writes paths.
+std::string Join(const std::string& strFolder, const std::string& strName)
+{
+    if (strFolder.empty() || NameStart(strFolder) == strFolder.size())
+        return strFolder + strName;
+    return strFolder + (kWindowsPaths ? "\\" : "/") + strName;
+}
 
 class CSearch {
 public:
-    CSearch(const std::string& strOutputDir, std::vector<CFoundFile>& found, std::vector<std::string>& errors)
-        : m_strOutputDir(strOutputDir), m_found(found), m_errors(errors)
+    CSearch(CFileSystem& fileSystem, const std::string& strOutputDir, ETargetNaming eNaming,
+            std::vector<CFoundFile>& found, std::vector<std::string>& errors)
+        : m_fileSystem(fileSystem), m_strOutputDir(strOutputDir), m_eNaming(eNaming), m_found(found),
+          m_errors(errors)
     {
     }
 
-    void Add(const std::string& strSource, const fs::path& subFolder)
+    // strSubFolder: the folders below the one given that the search went through.
+    void Add(const std::string& strSource, const std::string& strSubFolder)
     {
         std::string strTarget;
         if (m_strOutputDir.empty())
-            strTarget = MakeTargetPath(strSource);
-        else if (subFolder.empty())
-            strTarget = MakeTargetPathIn(m_strOutputDir, strSource);
+            strTarget = MakeTargetPath(strSource, m_eNaming);
         else
-            strTarget = MakeTargetPathIn(ToText(ToPath(m_strOutputDir) / subFolder), strSource);
-        m_found.push_back({strSource, strTarget});
+            strTarget = MakeTargetPathIn(
+                strSubFolder.empty() ? m_strOutputDir : Join(m_strOutputDir, strSubFolder), strSource);
+        m_found.push_back({strSource, strTarget, false});
     }
 
-    void Search(const fs::path& folder, const fs::path& subFolder)
+    void AddFolder(const std::string& strFolder) { m_found.push_back({strFolder, "", true}); }
+
+    void Search(const std::string& strFolder, const std::string& strSubFolder)
     {
-        std::vector<std::pair<std::string, fs::directory_entry>> entries;
-        std::error_code error;
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-            entries.emplace_back(ToText(it->path().filename()), *it);
-        if (error)
-            m_errors.push_back("could not search " + ToText(folder) + ": " + error.message());
+        std::vector<CFolderEntry> entries;
+        std::string strError;
+        // What was read before a failure is still searched.
+        if (!m_fileSystem.ListFolder(strFolder, entries, strError))
+            m_errors.push_back("could not search " + strFolder + ": " + strError);
         std::sort(entries.begin(), entries.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [strName, entry] : entries) {
-            std::error_code ignored;
+                  [](const CFolderEntry& a, const CFolderEntry& b) { return a.m_strName < b.m_strName; });
+        for (const CFolderEntry& entry : entries) {
             // Links to folders are not followed: they could lead round in a circle.
-            if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
-                Search(entry.path(), subFolder / ToPath(strName));
-            else if (IsRecordingName(strName) && entry.is_regular_file(ignored))
-                Add(ToText(entry.path()), subFolder);
+            if (entry.m_eKind == CFileStatus::EKind::Folder)
+                Search(Join(strFolder, entry.m_strName),
+                       strSubFolder.empty() ? entry.m_strName : Join(strSubFolder, entry.m_strName));
+            else if (entry.m_eKind == CFileStatus::EKind::File && IsRecordingName(entry.m_strName))
+                Add(Join(strFolder, entry.m_strName), strSubFolder);
         }
     }
 
 private:
+    CFileSystem& m_fileSystem;
     const std::string& m_strOutputDir;
+    ETargetNaming m_eNaming;
     std::vector<CFoundFile>& m_found;
     std::vector<std::string>& m_errors;
 };
@@ -63,18 +72,21 @@ private:
 } // namespace
 
 std::vector<CFoundFile> FindRecordings(const std::vector<std::string>& paths, bool bRecursive,
-                                       const std::string& strOutputDir, std::vector<std::string>& errors)
+                                       const std::string& strOutputDir, std::vector<std::string>& errors,
+                                       ETargetNaming eNaming, CFileSystem& fileSystem)
 {
     std::vector<CFoundFile> found;
     const std::string strOutput = strOutputDir.empty() ? std::string() : MakeAbsolute(strOutputDir);
-    CSearch search(strOutput, found, errors);
+    CSearch search(fileSystem, strOutput, eNaming, found, errors);
     for (const std::string& strPath : paths) {
         const std::string strAbsolute = MakeAbsolute(strPath);
-        std::error_code ignored;
-        if (bRecursive && fs::is_directory(ToPath(strAbsolute), ignored))
-            search.Search(ToPath(strAbsolute), fs::path());
+        CFileStatus status;
+        if (!fileSystem.GetFileStatus(strAbsolute, status) || status.m_eKind != CFileStatus::EKind::Folder)
+            search.Add(strAbsolute, "");
+        else if (bRecursive)
+            search.Search(strAbsolute, "");
         else
-            search.Add(strAbsolute, fs::path());
+            search.AddFolder(strAbsolute);
     }
     return found;
 }

@@ -1,22 +1,33 @@
 #pragma once
 
+#include "engine/CFileSystem.h"
+#include "engine/TargetPath.h"
+
 #include <string>
 #include <vector>
 
 namespace tarvek {
 
-// One file of a run and the target it is converted to; both full paths.
+// After the path of a folder named without -r.
+inline constexpr const char* kMsgFolderWithoutSearch = " is a folder; use -r to search it";
+
+// One file of a run and the target it is converted to; both full paths. A folder named
+// without a search has no target: it is refused as the run comes to it.
 struct CFoundFile {
     std::string m_strSource;
     std::string m_strTarget;
+    bool m_bFolder = false;
 };
 
 // The files of a run, in order. Each path stands for itself, except that with bRecursive a
 // folder is searched depth first in name order for recordings, and other files in it are
-// left alone. Targets go beside their sources, or into strOutputDir when it is given, there
-// in the sub-folders that the search went through. A folder that cannot be searched is
-// told in errors, and the search goes on.
+// left alone. Targets, named as eNaming says, go beside their sources, or into strOutputDir
+// when it is given, there in the sub-folders that the search went through. A folder that
+// cannot be searched is told in errors, and the search goes on. Every question goes to the
+// file layer.
 std::vector<CFoundFile> FindRecordings(const std::vector<std::string>& paths, bool bRecursive,
-                                       const std::string& strOutputDir, std::vector<std::string>& errors);
+                                       const std::string& strOutputDir, std::vector<std::string>& errors,
+                                       ETargetNaming eNaming = ETargetNaming::ReplaceExtension,
+                                       CFileSystem& fileSystem = GetDiskFileSystem());
 
 } // namespace tarvek

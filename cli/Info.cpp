@@ -1,6 +1,7 @@
 #include "cli/Info.h"
 
 #include "cli/CJson.h"
+#include "cli/FindRecordings.h"
 #include "engine/CCod.h"
 #include "engine/CConversionJob.h"
 
@@ -47,9 +48,10 @@ void PrintFailure(CCliHost& host, const std::string& strSource, bool bJson, std:
     }
 }
 
-void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSource, bool bJson,
+void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSource, const COptions& options,
                       std::FILE* pOut)
 {
+    const bool bJson = options.m_bJson;
     const CParam& labels = Param(cod, "Analog", "Labels");
     const CParam& descriptions = Param(cod, "Analog", "Descriptions");
     const CParam& sides = Param(cod, "EMG", "Side");
@@ -80,7 +82,7 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
         }
         CJsonObject object;
         object.Add("source", strSource)
-            .Add("target", MakeTargetPath(strSource))
+            .Add("target", MakeTargetPath(strSource, options.GetNaming()))
             .Add("result", "Read")
             .Add("variant", Variant(cod))
             .Add("header_size", static_cast<long long>(cod.m_nHeaderSize))
@@ -91,7 +93,10 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
             .Add("samples", static_cast<long long>(cod.m_nSamples))
             .Add("samples_per_frame", static_cast<long long>(cod.m_nSamplesPerFrame))
             .Add("frame_rate", static_cast<double>(cod.m_fFrameRate))
+            .Add("layout", cod.m_bCalibrated ? "calibrated" : "default")
             .Add("frames", static_cast<long long>(cod.GetFrameCount()))
+            .Add("instants_left_out", static_cast<long long>(cod.GetLeftOutInstants()))
+            .Add("instants_padded", static_cast<long long>(cod.GetPaddedInstants()))
             .Add("annotations", cod.m_annotations)
             .AddRaw("channel_list", strChannels + "]")
             .Add("event_markers", static_cast<long long>(cod.m_nEventMarkers))
@@ -112,7 +117,14 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
         std::fprintf(pOut, " (header gives %u)", cod.m_nHeaderSamples);
     std::fprintf(pOut, "\n  samples per frame: %d\n", cod.m_nSamplesPerFrame);
     std::fprintf(pOut, "  frame rate:        %s per second\n", JsonNumber(cod.m_fFrameRate).c_str());
-    std::fprintf(pOut, "  frames:            %u\n", cod.GetFrameCount());
+    std::fprintf(pOut, "  frames:            %u (%s layout)\n", cod.GetFrameCount(),
+                 cod.m_bCalibrated ? "calibrated" : "default");
+    if (cod.GetLeftOutInstants() != 0)
+        std::fprintf(pOut, "  left out:          %s\n", cod.DescribeLeftOutInstants().c_str());
+    if (const std::uint64_t nPadded = cod.GetPaddedInstants())
+        std::fprintf(pOut, "  last frame:        %llu of %d instants; NaN in the others\n",
+                     static_cast<unsigned long long>(cod.m_nSamplesPerFrame - nPadded),
+                     cod.m_nSamplesPerFrame);
     for (int i = 0; i < cod.m_nChannels; ++i) {
         const auto n = static_cast<std::size_t>(i);
         const CChannelInfo& channel = cod.m_channelInfo[n];
@@ -132,16 +144,24 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
 
 } // namespace
 
-bool PrintInfo(CCliHost& host, const std::string& strSource, bool bJson, std::FILE* pOut)
+bool PrintInfo(CCliHost& host, const std::string& strSource, const COptions& options, std::FILE* pOut)
 {
+    const bool bJson = options.m_bJson;
     CFileSystem& fileSystem = GetDiskFileSystem();
     if (!fileSystem.Exists(strSource)) {
         host.ShowMessage("The selected file could not be found", EMessageIcon::Warning);
         PrintFailure(host, strSource, bJson, pOut, kResultNotFound, false);
         return false;
     }
+    CFileStatus status;
+    if (fileSystem.GetFileStatus(strSource, status) && status.m_eKind == CFileStatus::EKind::Folder) {
+        host.ShowMessage(strSource + kMsgFolderWithoutSearch, EMessageIcon::Warning);
+        PrintFailure(host, strSource, bJson, pOut, kResultCouldNotOpen, false);
+        return false;
+    }
     CCod cod(host, fileSystem);
     cod.m_strSourcePath = strSource;
+    cod.m_bCalibrated = options.m_bCalibrated;
     bool bRead;
     try {
         bRead = cod.Open();
@@ -155,7 +175,7 @@ bool PrintInfo(CCliHost& host, const std::string& strSource, bool bJson, std::FI
         PrintFailure(host, strSource, bJson, pOut, kResultCouldNotOpen, cod.m_bPacked);
         return false;
     }
-    PrintDescription(host, cod, strSource, bJson, pOut);
+    PrintDescription(host, cod, strSource, options, pOut);
     cod.FreeAll();
     return true;
 }

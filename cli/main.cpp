@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace tarvek;
 
 namespace {
@@ -27,13 +31,13 @@ const char* const kVersion = "tarvek-cli " TARVEK_VERSION "\n"
                              "This is free software: you are free to change and redistribute it.\n"
                              "There is NO WARRANTY, to the extent permitted by law.\n";
 
-int Describe(const std::vector<CFoundFile>& files, bool bJson)
+int Describe(const std::vector<CFoundFile>& files, const COptions& options)
 {
-    CCliHost host(!bJson, stderr);
+    CCliHost host(!options.m_bJson, stderr);
     int nExit = kExitSucceeded;
     for (const CFoundFile& file : files) {
         host.BeginFile(file.m_strSource);
-        if (!PrintInfo(host, file.m_strSource, bJson, stdout))
+        if (!PrintInfo(host, file.m_strSource, options, stdout))
             nExit = kExitFailed;
         std::fflush(stdout);
     }
@@ -44,6 +48,11 @@ int Describe(const std::vector<CFoundFile>& files, bool bJson)
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    // A batch's threads that wait for the disk would each keep a heap of their own, with a
+    // chunk buffer left in it: 20 MiB for 500 recordings instead of 5.
+    ::mallopt(M_ARENA_MAX, 2);
+#endif
     const CUtf8Console console;
     std::vector<std::string> arguments = GetUtf8Arguments(argc, argv);
     arguments.erase(arguments.begin(), arguments.begin() + (arguments.empty() ? 0 : 1));
@@ -63,14 +72,14 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::string> errors;
-    const std::vector<CFoundFile> files =
-        FindRecordings(options.m_paths, options.m_bRecursive, options.m_strOutputDir, errors);
+    const std::vector<CFoundFile> files = FindRecordings(options.m_paths, options.m_bRecursive,
+                                                         options.m_strOutputDir, errors, options.GetNaming());
     for (const std::string& strSearchError : errors)
         std::fprintf(stderr, "tarvek-cli: %s\n", strSearchError.c_str());
     if (files.empty() && !options.m_bQuiet)
         std::fputs("tarvek-cli: no recording found\n", stderr);
     if (options.m_bInfo) {
-        const int nExit = Describe(files, options.m_bJson);
+        const int nExit = Describe(files, options);
         return errors.empty() ? nExit : kExitFailed;
     }
 

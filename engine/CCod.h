@@ -59,6 +59,7 @@ public:
     bool CheckSampleRate();
     void FitSamplesToFile();
     bool ChooseSamplesPerFrame();
+    void ChooseWholeFrames();
     void ChooseFrameRate();
     void CreateGroups();
     void BuildParameters();
@@ -72,10 +73,21 @@ public:
     int WriteHeader(COutStream& target);
     void WriteParameters(COutStream& target);
     void WriteAnalogData(COutStream& target);
-    // Sample instants that the target's frames hold.
+    void WritePadding(COutStream& target, std::uint64_t nBytes);
+    // Sample instants of the recording that the target's frames hold: in the default layout
+    // the whole frames', the instants after them left out; in the calibrated layout every one.
     std::uint64_t GetWrittenInstants() const;
+    // Instants at the end of the recording that the target leaves out, and in words:
+    // "the last 152 instants of each channel (0.030 s)"; empty when none are.
+    std::uint64_t GetLeftOutInstants() const;
+    std::string DescribeLeftOutInstants() const;
+    // Instants of the last frame that the recording does not fill: NaN in every channel.
+    std::uint64_t GetPaddedInstants() const;
+    // The length of the target WriteC3D would write, after Open, worked out without it.
+    std::uint64_t GetTargetLength();
 
-    // Whole frames of the target and the samples of each channel they hold.
+    // Frames of the target: whole ones in the default layout; in the calibrated layout also
+    // a last one that the recording fills only in part.
     std::uint32_t GetFrameCount() const;
 
     std::int16_t m_nSamplesPerFrame = 10;
@@ -119,6 +131,7 @@ public:
     std::unique_ptr<std::uint8_t[]> m_valueBuffer;
 
 private:
+    bool ChooseDefaultSamplesPerFrame();
     bool Fail(const char* pszMessage, EMessageIcon eIcon);
     void ComputeSampleCount(std::uint32_t nDataBytes);
     std::uint32_t ReadDataByteCount();

@@ -30,7 +30,7 @@ private:
 
 bool CConversionJob::OnOpenDocument(const std::string& strPath)
 {
-    return OnOpenDocument(strPath, MakeTargetPath(strPath));
+    return OnOpenDocument(strPath, MakeTargetPath(strPath, m_eNaming));
 }
 
 bool CConversionJob::OnOpenDocument(const std::string& strPath, const std::string& strTarget)
@@ -41,6 +41,17 @@ bool CConversionJob::OnOpenDocument(const std::string& strPath, const std::strin
         return false;
     }
     const std::string strOpenFailure = "Could not open file " + strPath;
+
+    // Recordings of one name in one folder (SAMPLE.WDQ and SAMPLE.WDH) would replace each
+    // other's target from one run to the next: the first of them by name keeps it.
+    CTargetOwners owners(m_fileSystem, m_eNaming, false);
+    const std::string strOwner = (m_pOwners ? *m_pOwners : owners).FindOwner(strPath, strTarget);
+    if (!strOwner.empty()) {
+        m_host.AddRecord(strPath, strTarget, kResultCouldNotConvert);
+        m_host.ShowMessage(MakeTargetOwnedMessage(strOwner), EMessageIcon::Warning);
+        m_host.ShowMessage(kResultCouldNotConvert, EMessageIcon::Warning);
+        return false;
+    }
 
     if (m_pClaims) {
         const std::string strFirst = m_pClaims->Claim(strTarget, strPath);

@@ -3,6 +3,8 @@
 #include "CFileSystem.h"
 #include "CJobHost.h"
 #include "CTargetClaims.h"
+#include "CTargetOwners.h"
+#include "TargetPath.h"
 
 #include <string>
 
@@ -31,32 +33,17 @@ public:
 
     // Calibrated values in floating point instead of the raw counts.
     bool m_bCalibrated = false;
+    // How the target beside the source is named; also which recordings share a target.
+    ETargetNaming m_eNaming = ETargetNaming::ReplaceExtension;
     // When set, a target already written from another source in this run is refused.
     CTargetClaims* m_pClaims = nullptr;
+    // Who owns a target that recordings of one name share, as a run remembers it; when
+    // null, asked of the disk for each file. Made with m_eNaming.
+    CTargetOwners* m_pOwners = nullptr;
 
 private:
     CJobHost& m_host;
     CFileSystem& m_fileSystem;
 };
-
-// The target beside the source: the source's extension (if any) replaced by ".c3d".
-// bWindowsPaths makes "\" and a drive's ":" separators too, as on Windows.
-std::string MakeTargetPath(const std::string& strSource, bool bWindowsPaths =
-#ifdef _WIN32
-                                                             true
-#else
-                                                             false
-#endif
-);
-
-// The target in strFolder: the source's file name with its extension replaced by ".c3d".
-std::string MakeTargetPathIn(const std::string& strFolder, const std::string& strSource,
-                             bool bWindowsPaths =
-#ifdef _WIN32
-                                 true
-#else
-                                 false
-#endif
-);
 
 } // namespace tarvek

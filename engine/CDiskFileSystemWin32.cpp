@@ -1,5 +1,6 @@
 #include "engine/CFileSystem.h"
 #include "engine/LongPath.h"
+#include "engine/PathParts.h"
 #include "engine/TempNumber.h"
 
 #include <algorithm>
@@ -127,6 +128,12 @@ public:
         return static_cast<std::uint64_t>(size.QuadPart);
     }
 
+    void Sync() override
+    {
+        if (!::FlushFileBuffers(m_hFile))
+            Fail(::GetLastError());
+    }
+
     void Close() override
     {
         if (m_hFile == INVALID_HANDLE_VALUE)
@@ -183,12 +190,126 @@ bool IsDevicePath(const std::string& strPath)
            (strPath[3] == '\\' || strPath[3] == '/');
 }
 
+std::int64_t TimeOf(const FILETIME& time)
+{
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                     time.dwLowDateTime);
+}
+
+bool EndsInSeparator(const std::string& strPath)
+{
+    return !strPath.empty() && (strPath.back() == '\\' || strPath.back() == '/');
+}
+
+// Closes a folder search.
+class CFind {
+public:
+    explicit CFind(HANDLE hFind) : m_hFind(hFind) {}
+    ~CFind()
+    {
+        if (m_hFind != INVALID_HANDLE_VALUE)
+            ::FindClose(m_hFind);
+    }
+    CFind(const CFind&) = delete;
+    CFind& operator=(const CFind&) = delete;
+    HANDLE Get() const { return m_hFind; }
+
+private:
+    HANDLE m_hFind;
+};
+
 class CWin32FileSystem : public CFileSystem {
 public:
     bool Exists(const std::string& strPath) override
     {
         return ::GetFileAttributesW(CallPath("GetFileAttributesW", strPath).c_str()) !=
                INVALID_FILE_ATTRIBUTES;
+    }
+
+    bool GetFileStatus(const std::string& strPath, CFileStatus& status) override
+    {
+        if (IsDevicePath(strPath))
+            return false;
+        // Opened, so that a link answers for what it leads to.
+        BY_HANDLE_FILE_INFORMATION info;
+        CHandle file(::CreateFileW(CallPath("CreateFileW", strPath).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!file.IsOpen() || !::GetFileInformationByHandle(file.Get(), &info))
+            return false;
+        status = CFileStatus();
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            status.m_eKind = CFileStatus::EKind::Folder;
+        else if (::GetFileType(file.Get()) == FILE_TYPE_DISK)
+            status.m_eKind = CFileStatus::EKind::File;
+        status.m_nSize = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        status.m_nModified = TimeOf(info.ftLastWriteTime);
+        return true;
+    }
+
+    bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries,
+                    std::string& strError) override
+    {
+        entries.clear();
+        const std::string strPattern = strFolder + (EndsInSeparator(strFolder) ? "*" : "\\*");
+        WIN32_FIND_DATAW data;
+        const CFind find(::FindFirstFileExW(CallPath("FindFirstFileExW", strPattern).c_str(), FindExInfoBasic,
+                                            &data, FindExSearchNameMatch, nullptr,
+                                            FIND_FIRST_EX_LARGE_FETCH));
+        if (find.Get() == INVALID_HANDLE_VALUE) {
+            const DWORD nError = ::GetLastError();
+            if (nError == ERROR_FILE_NOT_FOUND)
+                return true;
+            strError = Reason(nError);
+            return false;
+        }
+        do {
+            const std::string strName = Utf8(data.cFileName, std::wcslen(data.cFileName));
+            if (strName == "." || strName == "..")
+                continue;
+            const DWORD nAttributes = data.dwFileAttributes;
+            CFileStatus::EKind eKind = CFileStatus::EKind::File;
+            // A link or junction to a folder is not the folder.
+            if (nAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                eKind = nAttributes & FILE_ATTRIBUTE_REPARSE_POINT ? CFileStatus::EKind::Other
+                                                                   : CFileStatus::EKind::Folder;
+            entries.push_back({strName, eKind});
+        } while (::FindNextFileW(find.Get(), &data));
+        const DWORD nError = ::GetLastError();
+        if (nError != ERROR_NO_MORE_FILES) {
+            strError = Reason(nError);
+            return false;
+        }
+        return true;
+    }
+
+    bool MakeFolders(const std::string& strFolder, std::string& strError) override
+    {
+        std::string strPath = strFolder;
+        while (EndsInSeparator(strPath) && strPath.size() > 1)
+            strPath.pop_back();
+        if (!::CreateDirectoryW(CallPath("CreateDirectoryW", strPath).c_str(), nullptr)) {
+            DWORD nError = ::GetLastError();
+            // The folder above is missing: made first, then this one again.
+            const std::string strParent = FolderOf(strPath);
+            if (nError == ERROR_PATH_NOT_FOUND && !strParent.empty() && strParent.size() < strPath.size()) {
+                if (!MakeFolders(strParent, strError))
+                    return false;
+                nError = ::CreateDirectoryW(CallPath("CreateDirectoryW", strPath).c_str(), nullptr)
+                             ? ERROR_SUCCESS
+                             : ::GetLastError();
+            }
+            if (nError != ERROR_SUCCESS && nError != ERROR_ALREADY_EXISTS && nError != ERROR_ACCESS_DENIED) {
+                strError = Reason(nError);
+                return false;
+            }
+        }
+        // A drive's root answers "access denied" rather than "exists".
+        const DWORD nAttributes = ::GetFileAttributesW(CallPath("GetFileAttributesW", strPath).c_str());
+        if (nAttributes == INVALID_FILE_ATTRIBUTES || !(nAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            strError = Reason(nAttributes == INVALID_FILE_ATTRIBUTES ? ERROR_ACCESS_DENIED : ERROR_DIRECTORY);
+            return false;
+        }
+        return true;
     }
 
     std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
@@ -253,6 +374,9 @@ public:
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             throw CFileException(CFileException::EKind::Write, Reason(::GetLastError()));
     }
+
+    // MoveFileExW writes a rename through to the disk before it returns.
+    void SyncFolder(const std::string&) override {}
 
     void Remove(const std::string& strPath) noexcept override
     {

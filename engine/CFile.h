@@ -33,6 +33,9 @@ public:
     virtual void Write(const void* pBuffer, std::size_t nBytes) = 0;
     virtual std::uint64_t GetPosition() const = 0;
     virtual std::uint64_t GetLength() = 0;
+    // Puts what was written on the storage itself, so that it survives a crash or a power
+    // cut; raises a write CFileException when the storage refuses it.
+    virtual void Sync() = 0;
     virtual void Close() = 0;
     // Tells the file system that nBytes will be written, so that it can set the space
     // aside in one step instead of a block at a time. Only a hint: failures are ignored.

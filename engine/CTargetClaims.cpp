@@ -35,4 +35,10 @@ std::string CTargetClaims::Claim(const std::string& strTarget, const std::string
     return bNew || it->second == strSource ? std::string() : it->second;
 }
 
+void CTargetClaims::Clear()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_sources.clear();
+}
+
 } // namespace tarvek

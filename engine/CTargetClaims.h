@@ -20,6 +20,8 @@ public:
     // Claims strTarget for strSource. Empty when the target was free or is already this
     // source's; otherwise the source that claimed it first.
     std::string Claim(const std::string& strTarget, const std::string& strSource);
+    // Forgets every claim: a new run begins.
+    void Clear();
 
 private:
     std::string Key(const std::string& strTarget);

@@ -1,23 +1,26 @@
-#include "engine/CConversionJob.h"
+#include "engine/TargetPath.h"
 
 namespace tarvek {
 
-std::string MakeTargetPath(const std::string& strSource, bool bWindowsPaths)
+std::string MakeTargetName(const std::string& strSourceName, ETargetNaming eNaming)
 {
-    const std::size_t nComponent = strSource.find_last_of(bWindowsPaths ? "/\\:" : "/");
-    const std::size_t nStart = nComponent == std::string::npos ? 0 : nComponent + 1;
-    const std::size_t nDot = strSource.rfind('.');
-    const bool bExtension = nDot != std::string::npos && nDot >= nStart;
-    return strSource.substr(0, bExtension ? nDot : strSource.size()) + ".c3d";
+    const std::size_t nDot = strSourceName.rfind('.');
+    if (eNaming == ETargetNaming::KeepExtension || nDot == std::string::npos)
+        return strSourceName + ".c3d";
+    return strSourceName.substr(0, nDot) + ".c3d";
 }
 
-std::string MakeTargetPathIn(const std::string& strFolder, const std::string& strSource, bool bWindowsPaths)
+std::string MakeTargetPath(const std::string& strSource, ETargetNaming eNaming, bool bWindowsPaths)
 {
-    const char* pszSeparators = bWindowsPaths ? "/\\:" : "/";
-    const std::size_t nComponent = strSource.find_last_of(pszSeparators);
-    const std::string strName = MakeTargetPath(
-        nComponent == std::string::npos ? strSource : strSource.substr(nComponent + 1), bWindowsPaths);
-    if (strFolder.empty() || std::string(pszSeparators).find(strFolder.back()) != std::string::npos)
+    const std::size_t nStart = NameStart(strSource, bWindowsPaths);
+    return strSource.substr(0, nStart) + MakeTargetName(strSource.substr(nStart), eNaming);
+}
+
+std::string MakeTargetPathIn(const std::string& strFolder, const std::string& strSource,
+                             ETargetNaming eNaming, bool bWindowsPaths)
+{
+    const std::string strName = MakeTargetName(NameOf(strSource, bWindowsPaths), eNaming);
+    if (strFolder.empty() || NameStart(strFolder, bWindowsPaths) == strFolder.size())
         return strFolder + strName;
     return strFolder + (bWindowsPaths ? "\\" : "/") + strName;
 }

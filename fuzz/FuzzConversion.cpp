@@ -11,6 +11,7 @@
 #include "tests/support/CFaultFileSystem.h"
 #include "tests/support/CRecordingHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -65,8 +66,9 @@ std::uint16_t U16(const Bytes& bytes, std::size_t n)
     return static_cast<std::uint16_t>(bytes[n] | (bytes[n + 1] << 8));
 }
 
-// What every conversion leaves, whatever its outcome.
-void CheckCommon(const SRun& run, const Bytes& source)
+// What every conversion leaves, whatever its outcome. A folder that could not be flushed
+// after the rename holds the new target.
+void CheckCommon(const SRun& run, const Bytes& source, bool bReplaced = false)
 {
     const auto& records = run.m_host.m_records.m_records;
     Require(records.size() == 1, "one record per conversion");
@@ -76,7 +78,7 @@ void CheckCommon(const SRun& run, const Bytes& source)
     Require(run.m_memory.List() == std::vector<std::string>{kTarget, kSource}, "no other file left");
     if (run.Result() != kResultConverted) {
         Require(!run.m_bResult, "a failure returns false");
-        Require(*run.m_memory.GetFile(kTarget) == kOldTarget, "a failure leaves the old target");
+        Require(bReplaced || *run.m_memory.GetFile(kTarget) == kOldTarget, "a failure leaves the old target");
         Require(!run.m_host.m_messages.empty(), "a failure is told");
     }
 }
@@ -122,9 +124,9 @@ bool SameFloat(float fFirst, float fSecond)
 }
 
 // The calibrated layout: identity calibration in the parameters, m x counts + b in the
-// frames, and events inside them.
+// frames for the nRecorded values of the recording and NaN after them, and events inside.
 void CheckCalibrated(const tarvek::test::CC3dReader& c3d, const Bytes& source, int nChannels,
-                     std::size_t nValues)
+                     std::size_t nValues, std::size_t nRecorded)
 {
     const std::uint16_t nHeaderSize = U16(source, 6);
     Require(c3d.Float("POINT", "SCALE") == -1.0f && c3d.Float("ANALOG", "GEN_SCALE") == 1.0f,
@@ -135,11 +137,13 @@ void CheckCalibrated(const tarvek::test::CC3dReader& c3d, const Bytes& source, i
         Require(c3d.Float("ANALOG", "SCALE", static_cast<std::size_t>(c)) == 1.0f &&
                     c3d.Int16("ANALOG", "OFFSET", static_cast<std::size_t>(c)) == 0,
                 "identity calibration");
-    for (std::size_t k = 0; k < nValues; ++k)
+    for (std::size_t k = 0; k < nRecorded; ++k)
         if (!SameFloat(c3d.FloatValue(0, k),
                        Calibrated(source, static_cast<int>(k % static_cast<std::size_t>(nChannels)),
                                   U16(source, nHeaderSize + 2 * k), bHiRes)))
             Require(false, "value " + std::to_string(k) + " as calibrated");
+    for (std::size_t k = nRecorded; k < nValues; ++k)
+        Require(std::isnan(c3d.FloatValue(0, k)), "NaN after the recording's last instant");
     if (c3d.m_groups.size() < 4)
         return;
     const std::size_t nEvents = static_cast<std::size_t>(c3d.Int16("EVENT", "USED"));
@@ -196,15 +200,28 @@ void CheckConverted(const SRun& run, const Bytes& source, bool bCalibrated)
     const double fQuotient = static_cast<double>(fRate) / static_cast<double>(fFrameRate);
     Require(static_cast<int>(fQuotient) == nPerFrame, "ANALOG RATE / POINT RATE gives samples per frame");
 
-    // The data section is the source's words, decoded or calibrated, cut to whole frames.
+    // The recording's instants: as many as the header gives and the file holds whole.
+    const auto nChannelCount = static_cast<std::uint64_t>(nChannels);
+    const std::uint64_t nHeld =
+        source.size() > nHeaderSize ? (source.size() - nHeaderSize) / (2 * nChannelCount) : 0;
+    const std::uint64_t nInstants =
+        std::min<std::uint64_t>(SourceBits(source, 8, 4) / nChannelCount / 2, nHeld);
+    // The data section is the source's words, decoded or calibrated: in the default layout
+    // cut to whole frames, in the calibrated one every instant, the last frame filled.
     const std::size_t nValues = static_cast<std::size_t>(c3d.Word(3)) * nFrames;
-    Require(nHeaderSize + 2 * nValues <= source.size(), "frames only from samples the file holds");
+    const auto nPerFrameInstants = static_cast<std::uint64_t>(nPerFrame);
+    Require(nFrames == (bCalibrated ? (nInstants + nPerFrameInstants - 1) / nPerFrameInstants
+                                    : nInstants / nPerFrameInstants),
+            "frames of the recording's instants");
+    const std::size_t nRecorded =
+        std::min<std::size_t>(nValues, static_cast<std::size_t>(nInstants) * nChannels);
+    Require(nHeaderSize + 2 * nRecorded <= source.size(), "frames only from samples the file holds");
     if (!bCalibrated) {
         for (std::size_t k = 0; k < nValues; ++k)
             if (c3d.Value(0, k) != Decode(U16(source, nHeaderSize + 2 * k)))
                 Require(false, "sample " + std::to_string(k) + " as decoded");
     } else {
-        CheckCalibrated(c3d, source, nChannels, nValues);
+        CheckCalibrated(c3d, source, nChannels, nValues, nRecorded);
     }
 
     // The library's reader, which the channel pane shows, sees the same channels and
@@ -263,7 +280,9 @@ void CheckFault(const SRun& run, const SRun& clean, EOp eOp)
     default:
         Require(run.Result() == kResultCouldNotConvert, "write failure record");
         tail = {"Could not write file " + kTarget + ": " +
-                    (eOp == EOp::Write ? CFaultFileSystem::kWriteReason : CFaultFileSystem::kReplaceReason),
+                    (eOp == EOp::Write     ? CFaultFileSystem::kWriteReason
+                     : eOp == EOp::Replace ? CFaultFileSystem::kReplaceReason
+                                           : CFaultFileSystem::kSyncReason),
                 kResultCouldNotConvert};
         break;
     }
@@ -313,7 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const auto eOp = static_cast<EOp>(nOp);
     const SRun faulty(source, true, bCalibrated, eOp, nPick + 1);
     Require(faulty.m_faults.HasFailed(), "the fault was reached");
-    CheckCommon(faulty, source);
+    CheckCommon(faulty, source, eOp == EOp::SyncFolder);
     CheckFault(faulty, clean, eOp);
     return 0;
 }

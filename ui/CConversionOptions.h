@@ -13,6 +13,8 @@ struct CConversionOptions {
     // Empty: each target beside its recording.
     QString m_strOutputFolder;
     bool m_bCalibrated = false;
+    // Each target named after the whole recording name: SAMPLE.WDH gives SAMPLE.WDH.c3d.
+    bool m_bKeepExtensions = false;
 
     void Read(QSettings& settings);
     void Write(QSettings& settings) const;

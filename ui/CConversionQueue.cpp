@@ -1,10 +1,11 @@
 #include "ui/CConversionQueue.h"
 
+#include "engine/CTargetClaims.h"
 #include "ui/CConversionWorker.h"
 
 CConversionQueue::CConversionQueue(tarvek::CFileSystem& fileSystem, tarvek::CTargetClaims& claims,
                                    QObject* pParent)
-    : QObject(pParent), m_pWorker(new CConversionWorker(fileSystem, claims))
+    : QObject(pParent), m_claims(claims), m_pWorker(new CConversionWorker(fileSystem, claims))
 {
     m_thread.setObjectName(QStringLiteral("conversion"));
     m_pWorker->moveToThread(&m_thread);
@@ -32,10 +33,13 @@ void CConversionQueue::Enqueue(const QList<CConversionRequest>& requests)
         m_pending.enqueue(request);
     }
     m_run.m_nRequested += static_cast<int>(requests.size());
-    if (m_bBusy)
+    if (m_bBusy) {
         emit StatusChanged(m_nNumber, m_run.m_nRequested, m_strCurrent);
-    else
+    } else {
+        // The worker is idle: the last run's conversions are all over.
+        m_claims.Clear();
         StartNext();
+    }
 }
 
 void CConversionQueue::Cancel()

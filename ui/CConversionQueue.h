@@ -14,7 +14,8 @@ class CConversionWorker;
 
 // The files waiting for conversion, handed one at a time to a worker on its own thread, so
 // that the window keeps answering. A run lasts from the first file asked for while idle to
-// the last one done; files asked for meanwhile join it in order.
+// the last one done; files asked for meanwhile join it in order. Two sources of one target
+// are refused within a run; a new run claims the targets anew.
 class CConversionQueue : public QObject {
     Q_OBJECT
 
@@ -45,6 +46,7 @@ private:
     void StartNext();
 
     QThread m_thread;
+    tarvek::CTargetClaims& m_claims;
     CConversionWorker* m_pWorker;
     QQueue<CConversionRequest> m_pending;
     // The files that Cancel took off the queue during this run.

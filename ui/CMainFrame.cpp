@@ -143,6 +143,17 @@ void CMainFrame::CreateActions()
     m_pOptionsCalibrated->setCheckable(true);
     connect(m_pOptionsCalibrated, &QAction::triggered, this, &CMainFrame::CalibratedToggled);
 
+    m_pOptionsKeepExtensions =
+        MakeCommand(this, QStringLiteral("optionsKeepExtensions"), tr("Keep &Extensions"),
+                    QStringLiteral("Name each C3D file after the whole recording name: SAMPLE.WDH gives "
+                                   "SAMPLE.WDH.c3d\nKeep Extensions"),
+                    tr("Keep Extensions: when checked, each C3D file is named after the whole name of its "
+                       "recording (SAMPLE.WDH gives SAMPLE.WDH.c3d), so that recordings of one name, such as "
+                       "SAMPLE.WDQ, SAMPLE.WDH and SAMPLE.WHC, each get their own. When not, they share "
+                       "SAMPLE.c3d, which belongs to the first of them by name; the others are refused."));
+    m_pOptionsKeepExtensions->setCheckable(true);
+    connect(m_pOptionsKeepExtensions, &QAction::triggered, this, &CMainFrame::KeepExtensionsToggled);
+
     m_pAppExit = MakeCommand(this, QStringLiteral("appExit"), tr("E&xit"),
                              QStringLiteral("Quit the application; prompts to save documents\nExit"),
                              tr("Exit: close Tarvek."));
@@ -233,6 +244,8 @@ void CMainFrame::CreateMenus()
     QMenu* pOptionsMenu = menuBar()->addMenu(tr("&Options"));
     pOptionsMenu->addAction(m_pOptionsBeside);
     pOptionsMenu->addAction(m_pOptionsFolder);
+    pOptionsMenu->addSeparator();
+    pOptionsMenu->addAction(m_pOptionsKeepExtensions);
     pOptionsMenu->addSeparator();
     pOptionsMenu->addAction(m_pOptionsCalibrated);
 
@@ -377,6 +390,7 @@ void CMainFrame::ShowOptions(const CConversionOptions& options)
     m_pOptionsFolder->setText(
         bFolder ? tr("In One &Folder: %1...").arg(EscapeAmpersands(options.m_strOutputFolder))
                 : tr("In One &Folder..."));
+    m_pOptionsKeepExtensions->setChecked(options.m_bKeepExtensions);
     m_pOptionsCalibrated->setChecked(options.m_bCalibrated);
     m_pCalibrated->setEnabled(options.m_bCalibrated);
     m_pOutputFolder->setText(bFolder ? tr("Output: %1").arg(options.m_strOutputFolder) : QString());

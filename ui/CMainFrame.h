@@ -61,6 +61,7 @@ signals:
     void OutputBesideRequested();
     void OutputFolderRequested();
     void CalibratedToggled(bool bOn);
+    void KeepExtensionsToggled(bool bOn);
     void RecentFileRequested(int nIndex);
     void FilesDropped(const QStringList& paths);
     void HomePageRequested();
@@ -94,6 +95,7 @@ private:
     QAction* m_pOptionsBeside = nullptr;
     QAction* m_pOptionsFolder = nullptr;
     QAction* m_pOptionsCalibrated = nullptr;
+    QAction* m_pOptionsKeepExtensions = nullptr;
     QAction* m_pAppExit = nullptr;
     QAction* m_pViewToolBar = nullptr;
     QAction* m_pViewStatusBar = nullptr;

@@ -109,6 +109,7 @@ void CTarvekApp::CreateMainFrame()
     connect(pFrame, &CMainFrame::OutputBesideRequested, this, &CTarvekApp::OnOutputBeside);
     connect(pFrame, &CMainFrame::OutputFolderRequested, this, &CTarvekApp::OnOutputFolder);
     connect(pFrame, &CMainFrame::CalibratedToggled, this, &CTarvekApp::OnCalibrated);
+    connect(pFrame, &CMainFrame::KeepExtensionsToggled, this, &CTarvekApp::OnKeepExtensions);
     connect(pFrame, &CMainFrame::HomePageRequested, this, &CTarvekApp::OnHomePage);
     connect(pFrame, &CMainFrame::AboutRequested, this, &CTarvekApp::OnAppAbout);
     connect(&m_queue, &CConversionQueue::StatusChanged, pFrame, &CMainFrame::ShowProgress);
@@ -194,6 +195,12 @@ QString CTarvekApp::GetOutputFolderStart() const
 void CTarvekApp::OnCalibrated(bool bOn)
 {
     m_options.m_bCalibrated = m_bSavedCalibrated = bOn;
+    SaveOptions();
+}
+
+void CTarvekApp::OnKeepExtensions(bool bOn)
+{
+    m_options.m_bKeepExtensions = bOn;
     SaveOptions();
 }
 

@@ -59,6 +59,7 @@ public:
     void OnOutputBeside();
     void OnOutputFolder();
     void OnCalibrated(bool bOn);
+    void OnKeepExtensions(bool bOn);
     void OnAppAbout();
     void OnHomePage();
     void OnOpenFolder(const QString& strFolder);
@@ -115,7 +116,8 @@ private:
     CConversionOptions m_options;
     // Calibrated values as the settings keep them: --calibrated does not change them.
     bool m_bSavedCalibrated = false;
-    // One for the program's run, shared with the worker thread.
+    // The targets of a run of the queue (or of the files named at start-up), shared with
+    // the worker thread; forgotten when the next run begins.
     tarvek::CTargetClaims m_claims;
     CTarvekDoc m_doc;
     CDocOpenService m_openService;

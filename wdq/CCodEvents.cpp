@@ -61,7 +61,9 @@ void CCod::ReadEvents()
     const std::uint64_t nDataBytes = m_nTrailerOffset - m_nHeaderSize;
     const std::int64_t nLimit = -static_cast<std::int64_t>(
         m_bHiRes ? nDataBytes / 2 : nDataBytes / (2 * static_cast<std::uint64_t>(m_nChannels)));
-    const std::uint64_t nWritten = GetWrittenInstants();
+    // Markers of the whole recording: the calibrated layout keeps every instant, and the
+    // default one drops them all, those in the instants it leaves out as well.
+    const std::uint64_t nWritten = m_nSamples;
 
     std::vector<std::uint32_t> commentOffsets; // per kept marker; kNoComment when none
     constexpr std::uint32_t kNoComment = 0xFFFFFFFF;

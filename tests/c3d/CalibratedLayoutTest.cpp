@@ -34,7 +34,7 @@ Bytes Convert(const CWdqBuilder& builder, bool bCalibrated, CRecordingHost& host
     return target ? *target : Bytes{};
 }
 
-// One HiRes channel at 100 per second: 2 samples per frame, 5 samples give 2 frames.
+// One HiRes channel at 100 per second: 2 samples per frame, 4 samples give 2 frames.
 CWdqBuilder HeelStrike()
 {
     CWdqBuilder builder;
@@ -45,12 +45,12 @@ CWdqBuilder HeelStrike()
     builder.m_calibration = {{0.5, 100.0}};
     builder.m_units = {"\xF8"
                        "C"};
-    builder.m_words = {0x0001, 0xFFFF, 0x8000, 0x7FFF, 0x0000};
+    builder.m_words = {0x0001, 0xFFFF, 0x8000, 0x7FFF};
     builder.SetAnnotations({"Left Quad"});
-    // L = -(10 / 2) = -5 for HiRes. A stray -7; a marker at 3 with its time stamp and a
-    // comment; a marker at 4 without either, past the 4 instants written.
+    // L = -(8 / 2) = -4 for HiRes. A stray -7; a marker at 3 with its time stamp and a
+    // comment; a marker at 4 whose stamp is cut off, past the recording's 4 instants.
     const std::int32_t nComment = builder.AddComment("heel strike");
-    builder.AddEventLongs({-7, 3, 1234, nComment, -4});
+    builder.AddEventLongs({-7, 3, 1234, nComment, 4});
     return builder;
 }
 
@@ -196,7 +196,7 @@ TEST(CalibratedLayout, BytesOfAHiResChannelWithAnEventMarker)
     EXPECT_EQ(Slice(file, 512, section.size()), section);
     EXPECT_EQ(Slice(file, 1435, 1536 - 1435), Bytes(1536 - 1435, 0));
 
-    // 0.5 x (word x 0.25) + 100: 100.125, 99.875, -3996 and 4195.875; the fifth word is no frame.
+    // 0.5 x (word x 0.25) + 100: 100.125, 99.875, -3996 and 4195.875.
     EXPECT_EQ(Slice(file, 1536, 16), Hex("00 40 C8 42  00 C0 C7 42  00 C0 79 C5  00 1F 83 45"));
 }
 

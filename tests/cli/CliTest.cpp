@@ -162,8 +162,8 @@ TEST(Cli, FoldersAreSearchedAndTargetsGoWhereAsked)
          {{"s/a/trial.wdq", "out/new/deeper/trial.c3d", pszOk},
           {"s/a/B/run.WDH", "out/new/deeper/run.c3d", pszOk}},
          ""},
-        // Without -r a folder is handed to the job like any path.
-        {"-o out s", {{"s", "out/s.c3d", "Could not open source file"}}, ""},
+        // Without -r a folder is refused, and nothing is written.
+        {"-o out s", {{"s", "", "Could not open source file"}}, ""},
         // An output folder that cannot be made: said once, and the file cannot be written.
         {"-r -o s/c/notes.txt/out s/c",
          {{"s/c/x.Whc", "s/c/notes.txt/out/x.c3d", "Could not convert to c3d file"}},
@@ -189,7 +189,7 @@ TEST(Cli, FoldersAreSearchedAndTargetsGoWhereAsked)
         std::size_t nConverted = 0;
         for (const Record& record : c.records) {
             strExpected += std::string(record.pszResult) + ": " + dir.Path(record.pszSource) + " -> " +
-                           dir.Path(record.pszTarget) + "\n";
+                           (*record.pszTarget ? dir.Path(record.pszTarget) : "(none)") + "\n";
             if (std::strcmp(record.pszResult, pszOk) == 0) {
                 ++nConverted;
                 expectedTree.insert(record.pszTarget);
@@ -207,6 +207,36 @@ TEST(Cli, FoldersAreSearchedAndTargetsGoWhereAsked)
         EXPECT_EQ(Tree(dir), expectedTree) << "nothing else is written, in the sources' folders least of all";
         EXPECT_EQ(run.strErr.substr(0, std::strlen(c.pszErr)), c.pszErr) << run.strErr;
     }
+}
+
+TEST(Cli, AFolderWithoutRecursiveIsRefusedAsItsRecord)
+{
+    CScratchDir dir;
+    fs::create_directories(dir.m_path / "session");
+    dir.Write("session/trial.wdq", Recording());
+    dir.Write("other.wdq", Recording());
+    const std::string strFolder = dir.Path("session");
+    const std::string strMessage = strFolder + " is a folder; use -r to search it";
+
+    CliRun run = RunCli("-o out session other.wdq", dir.Path("."));
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.strOut, "Could not open source file: " + strFolder +
+                              " -> (none)\nConverted: " + dir.Path("other.wdq") + " -> " +
+                              dir.Path("out/other.c3d") + "\n2 files: 1 converted, 0 up to date, 1 failed\n");
+    EXPECT_EQ(run.strErr, strFolder + ": " + strMessage + "\n");
+    EXPECT_EQ(Tree(dir), (std::set<std::string>{"session/trial.wdq", "other.wdq", "out/other.c3d"}));
+
+    run = RunCli("--json session", dir.Path("."));
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.strOut,
+              "{\"source\":\"" + strFolder +
+                  "\",\"target\":\"\",\"result\":\"Could not open source file\",\"messages\":[\"" +
+                  strMessage + "\"],\"warnings\":[]}\n");
+    run = RunCli("--info session", dir.Path("."));
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.strOut, "Could not open source file: " + strFolder + "\n");
+    EXPECT_EQ(run.strErr, strFolder + ": " + strMessage + "\n");
+    EXPECT_EQ(Tree(dir).size(), 3u);
 }
 
 TEST(Cli, ParallelJobsReportInFileOrderAndWriteTheSameTargets)
@@ -236,8 +266,12 @@ TEST(Cli, ParallelJobsReportInFileOrderAndWriteTheSameTargets)
     EXPECT_EQ(four.strErr, Renamed(one.strErr));
     EXPECT_EQ(json4.strOut, Renamed(json1.strOut));
     const std::string strBad = dir.Path("in/f05.wdq");
-    EXPECT_EQ(four.strErr,
-              strBad + ": Error in Sampling Rate\n" + strBad + ": Could not open file " + strBad + "\n");
+    // 8000000 instants at 1000 per second: n / 32000 + 1 = 251 per frame, 128 left after them.
+    EXPECT_EQ(four.strErr, dir.Path("in/f00.wdq") +
+                               ": warning: The last 128 instants of each channel (0.128 s) are not kept in "
+                               "this layout; convert with calibrated values to keep them\n" +
+                               strBad + ": Error in Sampling Rate\n" + strBad + ": Could not open file " +
+                               strBad + "\n");
     EXPECT_EQ(four.strOut.substr(four.strOut.rfind('\n', four.strOut.size() - 2) + 1),
               "12 files: 11 converted, 0 up to date, 1 failed\n");
     std::size_t nAt = 0;
@@ -281,6 +315,13 @@ TEST(Cli, NewerConvertsOnlyWhatChanged)
     EXPECT_EQ(Time("b.c3d"), bTime);
     EXPECT_TRUE(fs::exists(dir.m_path / "c.c3d"));
 
+    // A target cut short (a crash of an older version) is not up to date, however new.
+    const std::vector<std::uint8_t> whole = CScratchDir::Read(dir.Path("b.c3d"));
+    std::filesystem::resize_file(dir.m_path / "b.c3d", whole.size() - 512);
+    fs::last_write_time(dir.m_path / "b.c3d", bTime);
+    EXPECT_EQ(RunCli("--newer b.wdq", dir.Path(".")).strOut, Line("Converted", "b"));
+    EXPECT_EQ(CScratchDir::Read(dir.Path("b.c3d")), whole);
+
     // A folder where the target should be is no target, however new.
     fs::remove(dir.m_path / "a.c3d");
     fs::create_directory(dir.m_path / "a.c3d");
@@ -289,28 +330,97 @@ TEST(Cli, NewerConvertsOnlyWhatChanged)
               std::string::npos);
 }
 
+// The three recordings of one session that share a name, as a lab's folders hold them.
+TEST(Cli, RecordingsThatShareANameKeepTheirTargetsApart)
+{
+    CScratchDir dir;
+    const std::map<std::string, std::vector<std::uint8_t>> sources = {
+        {"SAMPLE.WDQ", Recording(0.001, 80, 1)},
+        {"SAMPLE.WDH", Recording(0.001, 40, 2)},
+        {"SAMPLE.WHC", Recording(0.001, 60, 3)},
+    };
+    for (const auto& [strName, bytes] : sources)
+        dir.Write(strName, bytes);
+    const std::string strTarget = dir.Path("SAMPLE.c3d");
+    const auto Refused = [&](const char* pszName) {
+        return "{\"source\":\"" + dir.Path(pszName) + "\",\"target\":\"" + strTarget +
+               "\",\"result\":\"Could not convert to c3d file\",\"messages\":[\"The target file belongs to " +
+               dir.Path("SAMPLE.WDH") +
+               ", the first recording of this name in its folder; to convert each of them, keep the "
+               "extensions "
+               "in the target names (tarvek-cli --keep-extension, or Options > Keep Extensions in the "
+               "window)\","
+               "\"Could not convert to c3d file\"],\"warnings\":[]}\n";
+    };
+    const auto Owned = [&](const char* pszResult) {
+        return "{\"source\":\"" + dir.Path("SAMPLE.WDH") + "\",\"target\":\"" + strTarget +
+               "\",\"result\":\"" + pszResult + "\",\"messages\":[],\"warnings\":[]}\n";
+    };
+
+    // In one run, in any order and whatever -j: the first by name keeps the target.
+    for (const char* pszArgs : {"--json SAMPLE.WDQ SAMPLE.WDH SAMPLE.WHC", "--json -j 2 -r .",
+                                "--json --newer SAMPLE.WHC SAMPLE.WDQ SAMPLE.WDH"}) {
+        const CliRun run = RunCli(pszArgs, dir.Path("."));
+        EXPECT_EQ(run.nExit, 1) << pszArgs;
+        const bool bNewer = std::strstr(pszArgs, "newer") != nullptr;
+        const bool bSearch = std::strstr(pszArgs, "-r") != nullptr;
+        const std::string strOwned = Owned(bNewer ? "Up to date" : "Converted");
+        EXPECT_EQ(run.strOut, bNewer    ? Refused("SAMPLE.WHC") + Refused("SAMPLE.WDQ") + strOwned
+                              : bSearch ? strOwned + Refused("SAMPLE.WDQ") + Refused("SAMPLE.WHC")
+                                        : Refused("SAMPLE.WDQ") + strOwned + Refused("SAMPLE.WHC"))
+            << pszArgs;
+        EXPECT_EQ(CScratchDir::Read(strTarget), Converted(sources.at("SAMPLE.WDH"))) << pszArgs;
+    }
+
+    // In a later run, one of the others alone: refused, and the target left as it was.
+    CliRun run = RunCli("--json SAMPLE.WDQ", dir.Path("."));
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.strOut, Refused("SAMPLE.WDQ"));
+    EXPECT_EQ(CScratchDir::Read(strTarget), Converted(sources.at("SAMPLE.WDH")));
+    run = RunCli("SAMPLE.WHC", dir.Path("."));
+    EXPECT_EQ(run.strOut,
+              "Could not convert to c3d file: " + dir.Path("SAMPLE.WHC") + " -> " + strTarget + "\n");
+    EXPECT_EQ(run.strErr.rfind(dir.Path("SAMPLE.WHC") + ": The target file belongs to " +
+                                   dir.Path("SAMPLE.WDH") + ", the first recording",
+                               0),
+              0u)
+        << run.strErr;
+
+    // With the extensions kept, each its own, in one run or one by one.
+    for (const char* pszArgs : {"--keep-extension -r .", "--keep-extension SAMPLE.WHC"}) {
+        run = RunCli(pszArgs, dir.Path("."));
+        EXPECT_EQ(run.nExit, 0) << pszArgs << run.strOut << run.strErr;
+    }
+    for (const auto& [strName, bytes] : sources)
+        EXPECT_EQ(CScratchDir::Read(dir.Path(strName + ".c3d")), Converted(bytes)) << strName;
+    EXPECT_EQ(CScratchDir::Read(strTarget), Converted(sources.at("SAMPLE.WDH")));
+}
+
+// Two folders' recordings of one name into one output folder: the first in order keeps it.
 TEST(Cli, ASecondSourceOfOneTargetIsRefused)
 {
     CScratchDir dir;
+    fs::create_directories(dir.m_path / "a");
+    fs::create_directories(dir.m_path / "b");
     const std::vector<std::uint8_t> first = Recording(0.001, 40, 1);
-    dir.Write("trial.WDH", first);
-    dir.Write("trial.wdq", Recording(0.001, 60, 2));
-    const std::string strConverted = "{\"source\":\"" + dir.Path("trial.WDH") + "\",\"target\":\"" +
-                                     dir.Path("trial.c3d") + "\",\"result\":\"";
+    dir.Write("b/trial.WDH", first);
+    dir.Write("a/trial.wdh", Recording(0.001, 60, 2));
+    const std::string strConverted = "{\"source\":\"" + dir.Path("b/trial.WDH") + "\",\"target\":\"" +
+                                     dir.Path("out/trial.c3d") + "\",\"result\":\"";
     const std::string strRefused =
-        "{\"source\":\"" + dir.Path("trial.wdq") + "\",\"target\":\"" + dir.Path("trial.c3d") +
+        "{\"source\":\"" + dir.Path("a/trial.wdh") + "\",\"target\":\"" + dir.Path("out/trial.c3d") +
         "\",\"result\":\"Could not convert to c3d file\",\"messages\":[\"The target file was already written "
         "from another source: " +
-        dir.Path("trial.WDH") + "\",\"Could not convert to c3d file\"],\"warnings\":[]}\n";
+        dir.Path("b/trial.WDH") + "\",\"Could not convert to c3d file\"],\"warnings\":[]}\n";
     // Whichever job comes first, the first file in order keeps the target; and a target that
     // is up to date is so for its own source only.
-    for (const char* pszArgs : {"-r --json .", "-r --json -j 2 .", "-r --json --newer ."}) {
-        const CliRun run = RunCli(pszArgs, dir.Path("."));
+    for (const char* pszArgs : {"--json -o out b a", "--json -o out -j 2 b a", "--json -o out --newer b a"}) {
+        const CliRun run = RunCli(std::string(pszArgs) + " -r", dir.Path("."));
         EXPECT_EQ(run.nExit, 1) << pszArgs;
         const char* pszResult = std::strstr(pszArgs, "newer") ? "Up to date" : "Converted";
         EXPECT_EQ(run.strOut, strConverted + pszResult + "\",\"messages\":[],\"warnings\":[]}\n" + strRefused)
             << pszArgs;
-        EXPECT_EQ(CScratchDir::Read(dir.Path("trial.c3d")), Converted(first)) << pszArgs;
+        EXPECT_EQ(CScratchDir::Read(dir.Path("out/trial.c3d")), Converted(first)) << pszArgs;
     }
 }
 

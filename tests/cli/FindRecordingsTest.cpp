@@ -42,7 +42,8 @@ protected:
         std::vector<std::string> errors;
         std::vector<std::string> pairs;
         for (const CFoundFile& file : FindRecordings(paths, bRecursive, strOutput, errors))
-            pairs.push_back(Relative(file.m_strSource) + " > " + Relative(file.m_strTarget));
+            pairs.push_back(Relative(file.m_strSource) + " > " +
+                            (file.m_bFolder ? "a folder" : Relative(file.m_strTarget)));
         EXPECT_TRUE(errors.empty());
         return pairs;
     }
@@ -77,9 +78,9 @@ TEST_F(RecordingSearch, OutputFolderKeepsTheSubFoldersBelowTheFolderGiven)
     EXPECT_EQ(Run({m_dir.Path(Native("s/a")), m_dir.Path(Native("s/c/x.Whc"))}, true, strOut),
               (std::vector<std::string>{"s/a/B/run.WDH > out/B/run.c3d", "s/a/trial.wdq > out/trial.c3d",
                                         "s/c/x.Whc > out/x.c3d"}));
-    // Without -r a folder is a path like any other, and every file goes straight into out.
+    // Without -r a folder has no target, and every file goes straight into out.
     EXPECT_EQ(Run({m_dir.Path(Native("s/a")), m_dir.Path(Native("s/a/B/run.WDH"))}, false, strOut),
-              (std::vector<std::string>{"s/a > out/a.c3d", "s/a/B/run.WDH > out/run.c3d"}));
+              (std::vector<std::string>{"s/a > a folder", "s/a/B/run.WDH > out/run.c3d"}));
 }
 
 TEST_F(RecordingSearch, RelativePathsAreMadeAbsolute)

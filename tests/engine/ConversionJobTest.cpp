@@ -168,8 +168,11 @@ TEST_F(ConversionJob, ARecordingCutShortConvertsWithAWarning)
     EXPECT_TRUE(m_job.OnOpenDocument(strSource));
     EXPECT_EQ(LastRecord().m_strResult, "Converted");
     EXPECT_TRUE(m_host.m_messages.empty());
-    EXPECT_EQ(m_host.m_warnings,
-              Texts{"The file holds 39 of the 100 samples per channel that its header gives"});
+    EXPECT_EQ(
+        m_host.m_warnings,
+        (Texts{"The file holds 39 of the 100 samples per channel that its header gives",
+               "The last 19 instants of each channel (0.019 s) are not kept in this layout; convert with "
+               "calibrated values to keep them"}));
 }
 
 // Abandons the conversion once nDoneAt bytes of samples are written.
@@ -232,6 +235,7 @@ public:
     bool IgnoresCase(const std::string&) override { return false; }
 };
 
+// Two folders' recordings of one name written into one folder.
 TEST(ConversionJobClaims, ASecondSourceOfOneTargetIsRefusedBeforeItIsRead)
 {
     struct Case {
@@ -241,38 +245,149 @@ TEST(ConversionJobClaims, ASecondSourceOfOneTargetIsRefusedBeforeItIsRead)
         bool bRefused;
     };
     const Case cases[] = {
-        {false, "/s/trial.WDH", "/s/trial.c3d", true},
-        {false, "/s/trial.wdq", "/s/trial.c3d", false}, // the same source again
-        {false, "/s/TRIAL.wdh", "/s/TRIAL.c3d", false},
-        {true, "/s/TRIAL.wdh", "/s/TRIAL.c3d", true},
-        {true, "/s/other.wdh", "/s/other.c3d", false},
+        {false, "/b/trial.WDH", "/out/trial.c3d", true},
+        {false, "/a/trial.wdq", "/out/trial.c3d", false}, // the same source again
+        {false, "/b/TRIAL.wdh", "/out/TRIAL.c3d", false},
+        {true, "/b/TRIAL.wdh", "/out/TRIAL.c3d", true},
+        {true, "/b/other.wdh", "/out/other.c3d", false},
     };
     for (const Case& c : cases) {
         CCaseExactFileSystem plain;
         CCaseBlindFileSystem blind;
         CMemFileSystem& fileSystem = c.bIgnoresCase ? static_cast<CMemFileSystem&>(blind) : plain;
-        fileSystem.AddFile("/s/trial.wdq", GoodRecording());
+        fileSystem.AddFile("/a/trial.wdq", GoodRecording());
         fileSystem.AddFile(c.pszSecond, GoodRecording());
         CRecordingHost host;
         host.m_records.m_bBatchMode = true;
         CTargetClaims claims(fileSystem);
         CConversionJob job(host, fileSystem);
         job.m_pClaims = &claims;
-        EXPECT_TRUE(job.OnOpenDocument("/s/trial.wdq"));
-        const auto first = fileSystem.GetFile("/s/trial.c3d");
+        EXPECT_TRUE(job.OnOpenDocument("/a/trial.wdq", "/out/trial.c3d"));
+        const auto first = fileSystem.GetFile("/out/trial.c3d");
         ASSERT_TRUE(first);
         const std::vector<std::uint8_t> firstBytes = *first;
-        EXPECT_EQ(job.OnOpenDocument(c.pszSecond), !c.bRefused) << c.pszSecond;
+        EXPECT_EQ(job.OnOpenDocument(c.pszSecond, c.pszSecondTarget), !c.bRefused) << c.pszSecond;
         EXPECT_EQ(host.m_records.m_records.back().m_strTarget, c.pszSecondTarget);
         if (c.bRefused) {
             EXPECT_EQ(host.m_records.m_records.back().m_strResult, "Could not convert to c3d file");
             EXPECT_EQ(host.MessageTexts(),
-                      (Texts{"The target file was already written from another source: /s/trial.wdq",
+                      (Texts{"The target file was already written from another source: /a/trial.wdq",
                              "Could not convert to c3d file"}));
-            EXPECT_EQ(*fileSystem.GetFile("/s/trial.c3d"), firstBytes);
+            EXPECT_EQ(*fileSystem.GetFile("/out/trial.c3d"), firstBytes);
         } else {
             EXPECT_TRUE(host.m_messages.empty()) << c.pszSecond;
         }
+        // A new run forgets the claims.
+        claims.Clear();
+        EXPECT_TRUE(job.OnOpenDocument(c.pszSecond, c.pszSecondTarget)) << c.pszSecond;
+    }
+}
+
+// A recording of 40 + n instants: each converts to a target of its own length.
+std::vector<std::uint8_t> RecordingOfLength(std::size_t n)
+{
+    CWdqBuilder builder;
+    builder.m_nHeaderSize = 2000;
+    builder.m_words.assign(40 + n * 20, static_cast<std::uint16_t>(n << 2));
+    return builder.Build();
+}
+
+// Recordings of one session that share a name: the first by name keeps the target, in
+// any order and any run; with the extensions kept each gets its own.
+TEST(ConversionJobOwners, TheFirstRecordingOfANameByteForByteOwnsItsTarget)
+{
+    const std::vector<std::string> names = {"SAMPLE.WDQ", "SAMPLE.WHC", "SAMPLE.WDH"};
+    const std::vector<std::vector<std::string>> orders = {{"SAMPLE.WDQ", "SAMPLE.WDH", "SAMPLE.WHC"},
+                                                          {"SAMPLE.WHC", "SAMPLE.WDQ", "SAMPLE.WDH"}};
+    for (const ETargetNaming eNaming : {ETargetNaming::ReplaceExtension, ETargetNaming::KeepExtension}) {
+        for (const std::vector<std::string>& order : orders) {
+            CCaseExactFileSystem fileSystem;
+            for (std::size_t i = 0; i < names.size(); ++i)
+                fileSystem.AddFile("/s/" + names[i], RecordingOfLength(i));
+            fileSystem.AddFile("/s/notes.txt", {});
+            fileSystem.AddSpecial("/s/SAMPLE.WAA", CMemFileSystem::EKind::Directory);
+            // Each file in a run of its own, as a later session would, and all in one run.
+            for (const bool bOneRun : {false, true}) {
+                CTargetOwners owners(fileSystem, eNaming, true);
+                CTargetClaims claims(fileSystem);
+                for (const std::string& strName : order) {
+                    CRecordingHost host;
+                    host.m_records.m_bBatchMode = true;
+                    CConversionJob job(host, fileSystem);
+                    job.m_eNaming = eNaming;
+                    if (bOneRun) {
+                        job.m_pOwners = &owners;
+                        job.m_pClaims = &claims;
+                    }
+                    const bool bOwner = eNaming == ETargetNaming::KeepExtension || strName == "SAMPLE.WDH";
+                    const std::string strTarget =
+                        eNaming == ETargetNaming::KeepExtension ? "/s/" + strName + ".c3d" : "/s/SAMPLE.c3d";
+                    EXPECT_EQ(job.OnOpenDocument("/s/" + strName), bOwner) << strName;
+                    EXPECT_EQ(host.m_records.m_records.back().m_strTarget, strTarget);
+                    if (!bOwner) {
+                        EXPECT_EQ(host.m_records.m_records.back().m_strResult, kResultCouldNotConvert);
+                        EXPECT_EQ(
+                            host.MessageTexts(),
+                            (Texts{"The target file belongs to /s/SAMPLE.WDH, the first recording of this "
+                                   "name in its folder; to convert each of them, keep the extensions in "
+                                   "the target names (tarvek-cli --keep-extension, or Options > Keep "
+                                   "Extensions in the window)",
+                                   kResultCouldNotConvert}));
+                    }
+                }
+                // SAMPLE.WDH's, however often the others were asked for.
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    const std::string strTarget =
+                        eNaming == ETargetNaming::KeepExtension ? "/s/" + names[i] + ".c3d" : "/s/SAMPLE.c3d";
+                    CMemFileSystem reference;
+                    reference.AddFile("/r/x.wdq",
+                                      RecordingOfLength(eNaming == ETargetNaming::KeepExtension ? i : 2));
+                    CRecordingHost host;
+                    CConversionJob(host, reference).OnOpenDocument("/r/x.wdq");
+                    ASSERT_TRUE(fileSystem.GetFile(strTarget)) << strTarget;
+                    EXPECT_EQ(*fileSystem.GetFile(strTarget), *reference.GetFile("/r/x.c3d")) << strTarget;
+                }
+            }
+        }
+    }
+}
+
+TEST(ConversionJobOwners, WhoSharesATarget)
+{
+    struct Case {
+        const char* pszWhat;
+        bool bIgnoresCase;
+        std::vector<std::string> others;
+        const char* pszSource;
+        const char* pszOwner; // empty: the source's own
+        bool bOnDisk = true;  // false: on the disk in another letter case, among the others
+    };
+    const Case cases[] = {
+        {"alone", false, {}, "/s/trial.wdq", ""},
+        {"alone, not a recording's name", false, {}, "/s/trial.dat", ""},
+        {"beside a recording of its name", false, {"/s/trial.wdq"}, "/s/trial.dat", "/s/trial.wdq"},
+        {"beside other files of its name", false, {"/s/trial.txt", "/s/trial.c3d"}, "/s/trial.wdq", ""},
+        {"beside another folder's recording", false, {"/t/trial.wdh"}, "/s/trial.wdq", ""},
+        {"first in byte order: capitals first", false, {"/s/trial.wdq"}, "/s/trial.WHC", ""},
+        {"letter case told apart", false, {"/s/TRIAL.wdh"}, "/s/trial.wdq", ""},
+        {"letter case ignored", true, {"/s/TRIAL.wdh"}, "/s/trial.wdq", "/s/TRIAL.wdh"},
+        {"named in another case than the disk's",
+         true,
+         {"/s/TRIAL.WDH", "/s/trial.wdq"},
+         "/s/trial.wdh",
+         "",
+         false},
+    };
+    for (const Case& c : cases) {
+        CCaseExactFileSystem plain;
+        CCaseBlindFileSystem blind;
+        CMemFileSystem& fileSystem = c.bIgnoresCase ? static_cast<CMemFileSystem&>(blind) : plain;
+        for (const std::string& strOther : c.others)
+            fileSystem.AddFile(strOther, GoodRecording());
+        if (c.bOnDisk)
+            fileSystem.AddFile(c.pszSource, GoodRecording());
+        CTargetOwners owners(fileSystem, ETargetNaming::ReplaceExtension, false);
+        EXPECT_EQ(owners.FindOwner(c.pszSource, MakeTargetPath(c.pszSource)), c.pszOwner) << c.pszWhat;
     }
 }
 

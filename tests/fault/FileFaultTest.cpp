@@ -1,6 +1,7 @@
 // Every operation of the file layer that a conversion makes, failed in turn on the real
 // disk: each failure is recorded and told as it should be, and leaves the folder exactly
-// as it was before the conversion.
+// as it was before the conversion (but for a folder that could not be flushed after the
+// rename).
 
 #include "engine/CConversionJob.h"
 #include "tests/support/CFaultFileSystem.h"
@@ -56,6 +57,9 @@ Texts FailureMessages(EOp eOp, const std::string& strSource, const std::string& 
         return {"Could not open file to write", "Could not convert to c3d file"};
     case EOp::Write:
         return {"Could not write file " + strTarget + ": " + CFaultFileSystem::kWriteReason,
+                "Could not convert to c3d file"};
+    case EOp::SyncFolder:
+        return {"Could not write file " + strTarget + ": " + CFaultFileSystem::kSyncReason,
                 "Could not convert to c3d file"};
     default:
         return {"Could not write file " + strTarget + ": " + CFaultFileSystem::kReplaceReason,
@@ -118,7 +122,10 @@ TEST_P(FileFault, EachOperationFailsCleanly)
         EXPECT_GT(nOps, 10);
     }
 
-    const Texts expectedFiles = c.m_bExistingTarget ? Sorted({"trial.wdq", "trial.c3d"}) : Texts{"trial.wdq"};
+    // A folder that cannot be flushed holds the new target already, but not surely for good.
+    const bool bReplaced = c.m_eOp == EOp::SyncFolder;
+    const Texts expectedFiles =
+        c.m_bExistingTarget || bReplaced ? Sorted({"trial.wdq", "trial.c3d"}) : Texts{"trial.wdq"};
     for (int n = 1; n <= nOps; ++n) {
         SCOPED_TRACE("failing " + std::string(c.m_pszName) + " " + std::to_string(n) + " of " +
                      std::to_string(nOps));
@@ -138,7 +145,9 @@ TEST_P(FileFault, EachOperationFailsCleanly)
             EXPECT_EQ(host.m_warnings, cleanHost.m_warnings);
         }
         EXPECT_EQ(Sorted(m_dir.List()), expectedFiles);
-        if (c.m_bExistingTarget) {
+        if (bReplaced) {
+            EXPECT_EQ(CScratchDir::Read(m_strTarget), converted);
+        } else if (c.m_bExistingTarget) {
             EXPECT_EQ(CScratchDir::Read(m_strTarget), kOldTarget);
         }
     }
@@ -160,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Disk, FileFault,
                                            SFaultCase{EOp::Write, "write", kResultCouldNotConvert, true},
                                            SFaultCase{EOp::Write, "write", kResultCouldNotConvert, false},
                                            SFaultCase{EOp::Replace, "rename", kResultCouldNotConvert, true},
-                                           SFaultCase{EOp::Replace, "rename", kResultCouldNotConvert, false}),
+                                           SFaultCase{EOp::Replace, "rename", kResultCouldNotConvert, false},
+                                           SFaultCase{EOp::SyncFolder, "flushTheFolder", kResultCouldNotConvert,
+                                                      true}),
                          [](const ::testing::TestParamInfo<SFaultCase>& info) {
                              return std::string(info.param.m_pszName) +
                                     (info.param.m_bExistingTarget ? "OverTarget" : "NoTarget");

@@ -91,7 +91,8 @@ private slots:
         QCOMPARE(MenuTexts(*menus[2]->menu()), (QStringList{"&Toolbar", "&Status Bar"}));
         QCOMPARE(menus[3]->text(), QStringLiteral("&Options"));
         QCOMPARE(MenuTexts(*menus[3]->menu()),
-                 (QStringList{"&Beside Each Recording", "In One &Folder...", "-", "&Calibrated Values"}));
+                 (QStringList{"&Beside Each Recording", "In One &Folder...", "-", "Keep &Extensions", "-",
+                              "&Calibrated Values"}));
         QCOMPARE(menus[4]->text(), QStringLiteral("&Help"));
         QCOMPARE(MenuTexts(*menus[4]->menu()),
                  (QStringList{"&Help Topics\tF1", "-", "&Brenic Home Page", "&About Tarvek..."}));
@@ -152,6 +153,10 @@ private slots:
             << "optionsCalibrated" << QKeySequence()
             << "Write calibrated values in units, with event markers, instead of raw counts"
             << "Calibrated Values";
+        QTest::newRow("keep extensions")
+            << "optionsKeepExtensions" << QKeySequence()
+            << "Name each C3D file after the whole recording name: SAMPLE.WDH gives SAMPLE.WDH.c3d"
+            << "Keep Extensions";
         QTest::newRow("exit") << "appExit" << QKeySequence()
                               << "Quit the application; prompts to save documents"
                               << "Exit";

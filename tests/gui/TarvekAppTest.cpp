@@ -50,6 +50,7 @@ private:
         void Write(const void*, std::size_t) override { Fail(); }
         std::uint64_t GetPosition() const override { return 0; }
         std::uint64_t GetLength() override { Fail(); }
+        void Sync() override { Fail(); }
         void Close() override {}
 
     private:
@@ -368,12 +369,12 @@ private slots:
                      "short.wdq: The file holds 40 of the 80 samples per channel that its header gives"));
     }
 
-    // Three names of one recording would overwrite one another's target: only the first
-    // is written, in a batch and alone.
-    void aSecondSourceOfOneTargetIsRefused()
+    // Three recordings of one session that share a name: the first by name keeps the target,
+    // in a batch, alone and after a restart, in the window's words as in the command line's.
+    void recordingsThatShareANameKeepTheirTargetsApart()
     {
         CTestRun run;
-        const QString strWdq = run.Write("SAMPLE.WDQ"), strWdh = run.Write("SAMPLE.WDH"),
+        const QString strWdq = run.Write("SAMPLE.WDQ"), strWdh = run.Write("SAMPLE.WDH", Recording(80)),
                       strWhc = run.Write("SAMPLE.WHC");
         const QString strTarget = run.Path("SAMPLE.c3d");
         QVERIFY(run.App().InitInstance({}));
@@ -384,16 +385,80 @@ private slots:
         run.App().OpenDocumentFiles({strWhc});
         QVERIFY(run.WaitUntilIdle());
 
-        QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(strWdq),
-                                          CTestRun::Row(strWdh, strTarget, kResultCouldNotConvert),
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Row(strWdq, strTarget, kResultCouldNotConvert),
+                                          CTestRun::Converted(strWdh),
                                           CTestRun::Row(strWhc, strTarget, kResultCouldNotConvert)}));
-        const QString strTaken = "The target file was already written from another source: " + strWdq;
+        const QString strOwned = QString::fromStdString(MakeTargetOwnedMessage(strWdh.toStdString()));
+        QVERIFY(strOwned.contains(QStringLiteral("Options > Keep Extensions")));
         QCOMPARE(run.m_sink.m_summaries.size(), 1);
         QCOMPARE(run.m_sink.m_summaries[0].first, QStringLiteral("1 of 2 files could not be converted"));
-        QCOMPARE(run.m_sink.m_summaries[0].second, strWdh + ": Could not convert to c3d file\n    " +
-                                                       strTaken + "\n    Could not convert to c3d file");
-        QCOMPARE(run.m_sink.Texts(), (QStringList{strTaken, "Could not convert to c3d file"}));
-        QCOMPARE(CScratchDir::Read(strTarget.toStdString()), CScratchDir::Read(run.m_dir.Path("SAMPLE.c3d")));
+        QCOMPARE(run.m_sink.m_summaries[0].second, strWdq + ": Could not convert to c3d file\n    " +
+                                                       strOwned + "\n    Could not convert to c3d file");
+        QCOMPARE(run.m_sink.Texts(), (QStringList{strOwned, "Could not convert to c3d file"}));
+        const std::vector<std::uint8_t> owned = CScratchDir::Read(strTarget.toStdString());
+
+        // A later session asks for another of them alone: SAMPLE.WDH's target stays.
+        run.Restart();
+        QVERIFY(run.App().InitInstance({}));
+        run.App().OpenDocumentFiles({strWdq});
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(), QStringList{CTestRun::Row(strWdq, strTarget, kResultCouldNotConvert)});
+        QCOMPARE(CScratchDir::Read(strTarget.toStdString()), owned);
+
+        // With the extensions kept, each gets its own; the choice is kept.
+        run.Frame().findChild<QAction*>(QStringLiteral("optionsKeepExtensions"))->trigger();
+        run.Restart();
+        QVERIFY(run.App().InitInstance({}));
+        QVERIFY(run.Frame().findChild<QAction*>(QStringLiteral("optionsKeepExtensions"))->isChecked());
+        run.App().OpenDocumentFiles({strWdq, strWdh, strWhc});
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Row(strWdq, strWdq + ".c3d", kResultConverted),
+                                          CTestRun::Row(strWdh, strWdh + ".c3d", kResultConverted),
+                                          CTestRun::Row(strWhc, strWhc + ".c3d", kResultConverted)}));
+        QCOMPARE(CScratchDir::Read((strWdh + ".c3d").toStdString()), owned);
+        QCOMPARE(CScratchDir::Read(strTarget.toStdString()), owned);
+    }
+
+    // Convert Again asks the disk again, after Clear List or not: a recording whose owner
+    // is gone converts, and a run's claims end with it.
+    void convertAgainClaimsTheTargetAnew()
+    {
+        CTestRun run;
+        std::filesystem::create_directories(run.m_dir.Path("a"));
+        std::filesystem::create_directories(run.m_dir.Path("b"));
+        std::filesystem::create_directories(run.m_dir.Path("out"));
+        const QString strWdq = run.Write("SAMPLE.WDQ"), strWdh = run.Write("SAMPLE.WDH");
+        const QString strA = run.Write("a/trial.wdq"), strB = run.Write("b/trial.wdq", Recording(80));
+        QVERIFY(run.App().InitInstance({}));
+        run.App().OpenDocumentFiles({strWdq});
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(),
+                 QStringList{CTestRun::Row(strWdq, run.Path("SAMPLE.c3d"), kResultCouldNotConvert)});
+
+        std::filesystem::remove(strWdh.toStdString());
+        run.Frame().findChild<QAction*>(QStringLiteral("editClearList"))->trigger();
+        run.App().OpenDocumentFiles({strWdq});
+        QVERIFY(run.WaitUntilIdle());
+        run.List().setCurrentIndex(run.List().model()->index(0, 0));
+        run.List().findChild<QAction*>(QStringLiteral("convertAgain"))->trigger();
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Converted(strWdq), CTestRun::Converted(strWdq)}));
+
+        // Two folders' recordings of one name into one folder, in one run: the first keeps it.
+        run.m_chooser.m_folders.push_back(run.Path("out"));
+        run.Frame().findChild<QAction*>(QStringLiteral("optionsFolder"))->trigger();
+        run.Frame().findChild<QAction*>(QStringLiteral("editClearList"))->trigger();
+        run.App().OpenDocumentFiles({strA, strB});
+        QVERIFY(run.WaitUntilIdle());
+        const QString strOut = QDir::toNativeSeparators(run.Path("out/trial.c3d"));
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Row(strA, strOut, kResultConverted),
+                                          CTestRun::Row(strB, strOut, kResultCouldNotConvert)}));
+        const std::uintmax_t nFromA = std::filesystem::file_size(strOut.toStdString());
+        run.List().setCurrentIndex(run.List().model()->index(1, 0));
+        run.List().findChild<QAction*>(QStringLiteral("convertAgain"))->trigger();
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows().last(), CTestRun::Row(strB, strOut, kResultConverted));
+        QCOMPARE(std::filesystem::file_size(strOut.toStdString()), nFromA + 2 * 40);
     }
 
     // Both options are kept in the settings and go with every file asked for afterwards.

@@ -5,6 +5,7 @@
 #include "engine/CConversionJob.h"
 #include "tests/hostile/CAllocationMeter.h"
 #include "tests/support/CC3dReader.h"
+#include "tests/support/CDiskPassThrough.h"
 #include "tests/support/CRecordingHost.h"
 #include "tests/support/CScratchDir.h"
 #include "tests/support/CWdqBuilder.h"
@@ -340,29 +341,17 @@ TEST_F(Hostile, ADirectoryOrFifoIsNoSourceAndNoTarget)
 
 // The disk, with something done to the source once it has been read and before the
 // target is created, while the conversion keeps it open to stream its samples.
-class CChangeBeforeWrite : public CFileSystem {
+class CChangeBeforeWrite : public CDiskPassThrough {
 public:
     explicit CChangeBeforeWrite(std::function<void()> change) : m_change(std::move(change)) {}
 
-    bool Exists(const std::string& strPath) override { return m_disk.Exists(strPath); }
-    std::unique_ptr<CFile> OpenRead(const std::string& strPath) override { return m_disk.OpenRead(strPath); }
-    bool IsSameFile(const std::string& strFirst, const std::string& strSecond) override
-    {
-        return m_disk.IsSameFile(strFirst, strSecond);
-    }
     std::unique_ptr<CFile> CreateTemp(const std::string& strTarget, std::string& strTempPath) override
     {
         m_change();
-        return m_disk.CreateTemp(strTarget, strTempPath);
+        return CDiskPassThrough::CreateTemp(strTarget, strTempPath);
     }
-    void Replace(const std::string& strTempPath, const std::string& strTarget) override
-    {
-        m_disk.Replace(strTempPath, strTarget);
-    }
-    void Remove(const std::string& strPath) noexcept override { m_disk.Remove(strPath); }
 
 private:
-    CFileSystem& m_disk = GetDiskFileSystem();
     std::function<void()> m_change;
 };
 

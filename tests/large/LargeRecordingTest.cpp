@@ -113,6 +113,8 @@ struct CTrailerCase {
     std::uint64_t m_nTrailerOffset;
     std::uint32_t m_nSamples;
     int m_nSamplesPerFrame;
+    // The instants after the whole frames, at 2000 per second.
+    const char* m_pszLeftOut;
 };
 
 TEST(LargeRecording, AnnotationsPastTwoAndFourGiBAreRead)
@@ -120,12 +122,17 @@ TEST(LargeRecording, AnnotationsPastTwoAndFourGiBAreRead)
     // Samples per frame n / 32000 + 1 for all of them; trailer = header size + data bytes.
     const CTrailerCase cases[] = {
         // 400 + 2281701376; n = 2281701376 / 16 = 142606336; 4456 + 1.
-        {"past 2 GiB", 8, 2281701376u, 0, 2281701776u, 142606336u, 4457},
+        // 31996 whole frames; 142606336 - 31996 x 4457 = 164 instants left.
+        {"past 2 GiB", 8, 2281701376u, 0, 2281701776u, 142606336u, 4457,
+         "The last 164 instants of each channel (0.082 s)"},
         // The same, its annotations 2415919104 event bytes further, at 4697620880.
-        {"past 4 GiB", 8, 2281701376u, 0x90000000u, 2281701776u, 142606336u, 4457},
+        {"past 4 GiB", 8, 2281701376u, 0x90000000u, 2281701776u, 142606336u, 4457,
+         "The last 164 instants of each channel (0.082 s)"},
         // The largest 16 channels allow: n = 131039999, 4094 + 1, V = 65520; the trailer
-        // at 688 + 4193279968 just below 4 GiB, the annotations at 4461716112.
-        {"largest recording", 16, 4193279968u, 0x10000000u, 4193280656u, 131039999u, 4095},
+        // at 688 + 4193279968 just below 4 GiB, the annotations at 4461716112. 31999 whole
+        // frames leave 131039999 - 131035905 = 4094 instants.
+        {"largest recording", 16, 4193279968u, 0x10000000u, 4193280656u, 131039999u, 4095,
+         "The last 4094 instants of each channel (2.047 s)"},
     };
     for (const CTrailerCase& c : cases) {
         SCOPED_TRACE(c.m_pszWhat);
@@ -144,9 +151,11 @@ TEST(LargeRecording, AnnotationsPastTwoAndFourGiBAreRead)
         EXPECT_EQ(cod.m_nSamplesPerFrame, c.m_nSamplesPerFrame);
         EXPECT_TRUE(host.m_messages.empty());
         // The event area is a hole: its zeros read as markers at the first instant.
-        const std::vector<std::string> warnings = {"More than 255 event markers are not kept in this layout; "
-                                                   "convert with calibrated values to keep them"};
-        EXPECT_EQ(host.m_warnings, c.m_nEventBytes ? warnings : std::vector<std::string>{});
+        EXPECT_EQ(host.m_warnings,
+                  std::vector<std::string>{std::string(c.m_pszLeftOut) +
+                                           (c.m_nEventBytes ? ", more than 255 event markers" : "") +
+                                           " are not kept in this layout; convert with calibrated values to "
+                                           "keep them"});
         cod.FreeAll();
     }
 }
@@ -183,9 +192,12 @@ TEST(LargeRecording, FileCutShortOfFourGiBKeepsTheInstantsItHolds)
     CCod cod(host);
     cod.m_strSourcePath = strPath;
     ASSERT_TRUE(cod.Open());
-    EXPECT_EQ(host.m_warnings,
-              std::vector<std::string>{"The file holds 201326592 of the 268435455 samples per "
-                                       "channel that its header gives"});
+    // 201326592 - 31997 x 6292 = 1468 instants after the whole frames.
+    EXPECT_EQ(host.m_warnings, (std::vector<std::string>{
+                                   "The file holds 201326592 of the 268435455 samples per "
+                                   "channel that its header gives",
+                                   "The last 1468 instants of each channel (0.734 s) are not kept in this "
+                                   "layout; convert with calibrated values to keep them"}));
     EXPECT_TRUE(host.m_messages.empty());
     EXPECT_EQ(cod.m_nSamples, 201326592u);
     EXPECT_EQ(cod.m_nSamplesPerFrame, 6292);

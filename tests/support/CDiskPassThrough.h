@@ -11,6 +11,19 @@ namespace tarvek::test {
 class CDiskPassThrough : public CFileSystem {
 public:
     bool Exists(const std::string& strPath) override { return Disk().Exists(strPath); }
+    bool GetFileStatus(const std::string& strPath, CFileStatus& status) override
+    {
+        return Disk().GetFileStatus(strPath, status);
+    }
+    bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries,
+                    std::string& strError) override
+    {
+        return Disk().ListFolder(strFolder, entries, strError);
+    }
+    bool MakeFolders(const std::string& strFolder, std::string& strError) override
+    {
+        return Disk().MakeFolders(strFolder, strError);
+    }
     std::unique_ptr<CFile> OpenRead(const std::string& strPath) override { return Disk().OpenRead(strPath); }
     bool IsSameFile(const std::string& strFirst, const std::string& strSecond) override
     {
@@ -24,6 +37,7 @@ public:
     {
         Disk().Replace(strTempPath, strTarget);
     }
+    void SyncFolder(const std::string& strFolder) override { Disk().SyncFolder(strFolder); }
     void Remove(const std::string& strPath) noexcept override { Disk().Remove(strPath); }
     bool IgnoresCase(const std::string& strFolder) override { return Disk().IgnoresCase(strFolder); }
 

@@ -17,16 +17,18 @@ public:
         Open,       // OpenRead: the source cannot be opened
         Read,       // Seek, Read or GetLength of a file opened for reading
         CreateTemp, // CreateTemp: the target cannot be created
-        Write,      // Seek, Write, GetLength or Close of the temporary target
+        Write,      // Seek, Write, GetLength, Sync or Close of the temporary target
         Replace,    // Replace: the finished target cannot be put in place
+        SyncFolder, // SyncFolder: the target is in place, but not known to be on the storage
         Count
     };
 
-    static constexpr const char *kReadReason = "Input/output error";
-    static constexpr const char *kWriteReason = "No space left on device";
-    static constexpr const char *kReplaceReason = "Permission denied";
+    static constexpr const char* kReadReason = "Input/output error";
+    static constexpr const char* kWriteReason = "No space left on device";
+    static constexpr const char* kReplaceReason = "Permission denied";
+    static constexpr const char* kSyncReason = "Input/output error";
 
-    explicit CFaultFileSystem(CFileSystem &inner) : m_inner(inner) {}
+    explicit CFaultFileSystem(CFileSystem& inner) : m_inner(inner) {}
 
     // Fails the nNth operation (counted from 1) of kind eOp; 0 fails nothing.
     void FailAt(EOp eOp, int nNth)
@@ -37,9 +39,22 @@ public:
     int Count(EOp eOp) const { return m_counts[static_cast<int>(eOp)]; }
     bool HasFailed() const { return m_bFailed; }
 
-    bool Exists(const std::string &strPath) override { return m_inner.Exists(strPath); }
+    bool Exists(const std::string& strPath) override { return m_inner.Exists(strPath); }
+    bool GetFileStatus(const std::string& strPath, CFileStatus& status) override
+    {
+        return m_inner.GetFileStatus(strPath, status);
+    }
+    bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries,
+                    std::string& strError) override
+    {
+        return m_inner.ListFolder(strFolder, entries, strError);
+    }
+    bool MakeFolders(const std::string& strFolder, std::string& strError) override
+    {
+        return m_inner.MakeFolders(strFolder, strError);
+    }
 
-    std::unique_ptr<CFile> OpenRead(const std::string &strPath) override
+    std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
     {
         if (Next(EOp::Open))
             return nullptr;
@@ -49,12 +64,12 @@ public:
         return std::make_unique<CFaultFile>(*this, std::move(file), EOp::Read);
     }
 
-    bool IsSameFile(const std::string &strFirst, const std::string &strSecond) override
+    bool IsSameFile(const std::string& strFirst, const std::string& strSecond) override
     {
         return m_inner.IsSameFile(strFirst, strSecond);
     }
 
-    std::unique_ptr<CFile> CreateTemp(const std::string &strTarget, std::string &strTempPath) override
+    std::unique_ptr<CFile> CreateTemp(const std::string& strTarget, std::string& strTempPath) override
     {
         if (Next(EOp::CreateTemp))
             return nullptr;
@@ -64,20 +79,27 @@ public:
         return std::make_unique<CFaultFile>(*this, std::move(file), EOp::Write);
     }
 
-    void Replace(const std::string &strTempPath, const std::string &strTarget) override
+    void Replace(const std::string& strTempPath, const std::string& strTarget) override
     {
         if (Next(EOp::Replace))
             throw CFileException(CFileException::EKind::Write, kReplaceReason);
         m_inner.Replace(strTempPath, strTarget);
     }
 
-    void Remove(const std::string &strPath) noexcept override { m_inner.Remove(strPath); }
-    bool IgnoresCase(const std::string &strFolder) override { return m_inner.IgnoresCase(strFolder); }
+    void SyncFolder(const std::string& strFolder) override
+    {
+        if (Next(EOp::SyncFolder))
+            throw CFileException(CFileException::EKind::Write, kSyncReason);
+        m_inner.SyncFolder(strFolder);
+    }
+
+    void Remove(const std::string& strPath) noexcept override { m_inner.Remove(strPath); }
+    bool IgnoresCase(const std::string& strFolder) override { return m_inner.IgnoresCase(strFolder); }
 
 private:
     class CFaultFile : public CFile {
     public:
-        CFaultFile(CFaultFileSystem &owner, std::unique_ptr<CFile> inner, EOp eOp)
+        CFaultFile(CFaultFileSystem& owner, std::unique_ptr<CFile> inner, EOp eOp)
             : m_owner(owner), m_inner(std::move(inner)), m_eOp(eOp)
         {
         }
@@ -87,12 +109,12 @@ private:
             Check();
             m_inner->Seek(nPosition);
         }
-        std::size_t Read(void *pBuffer, std::size_t nBytes) override
+        std::size_t Read(void* pBuffer, std::size_t nBytes) override
         {
             Check();
             return m_inner->Read(pBuffer, nBytes);
         }
-        void Write(const void *pBuffer, std::size_t nBytes) override
+        void Write(const void* pBuffer, std::size_t nBytes) override
         {
             if (m_owner.Next(m_eOp)) {
                 m_inner->Write(pBuffer, nBytes / 2);
@@ -105,6 +127,11 @@ private:
         {
             Check();
             return m_inner->GetLength();
+        }
+        void Sync() override
+        {
+            Check();
+            m_inner->Sync();
         }
         void Close() override
         {
@@ -125,7 +152,7 @@ private:
             throw CFileException(CFileException::EKind::Write, kWriteReason);
         }
 
-        CFaultFileSystem &m_owner;
+        CFaultFileSystem& m_owner;
         std::unique_ptr<CFile> m_inner;
         EOp m_eOp;
     };
@@ -140,7 +167,7 @@ private:
         return true;
     }
 
-    CFileSystem &m_inner;
+    CFileSystem& m_inner;
     int m_counts[static_cast<int>(EOp::Count)] = {};
     EOp m_eFailOp = EOp::Count;
     int m_nFailAt = 0;

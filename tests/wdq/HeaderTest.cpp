@@ -140,7 +140,11 @@ TEST(Header, SampleCountDropsTheRemainderOfTheDataBytes)
     COpenedRecording recording(builder);
     ASSERT_TRUE(recording.m_bOpened);
     EXPECT_EQ(recording.m_cod.m_nSamples, 666u);
-    EXPECT_TRUE(recording.m_host.m_warnings.empty());
+    // Nothing of the odd byte; 666 = 33 x 20 + 6.
+    EXPECT_EQ(
+        recording.m_host.m_warnings,
+        std::vector<std::string>{"The last 6 instants of each channel (0.006 s) are not kept in this layout; "
+                                 "convert with calibrated values to keep them"});
 }
 
 } // namespace

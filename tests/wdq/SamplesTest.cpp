@@ -127,9 +127,12 @@ TEST(Samples, AShortFileKeepsTheWholeInstantsItHolds)
     COpenedRecording recording(builder);
     ASSERT_TRUE(recording.m_bOpened);
     EXPECT_EQ(recording.m_cod.m_nSamples, 10u);
+    // 10 instants at 1000 per second fill no frame of 20.
     EXPECT_EQ(
         recording.m_host.m_warnings,
-        std::vector<std::string>{"The file holds 10 of the 500 samples per channel that its header gives"});
+        (std::vector<std::string>{"The file holds 10 of the 500 samples per channel that its header gives",
+                                  "The last 10 instants of each channel (0.010 s) are not kept in this "
+                                  "layout; convert with calibrated values to keep them"}));
     EXPECT_TRUE(recording.m_host.m_messages.empty());
 }
 

@@ -3,6 +3,8 @@
 // is off. Wine takes long paths either way, so the paths that reach the calls are checked
 // themselves, not only that the conversion succeeds.
 
+#include "cli/CBatchRunner.h"
+#include "cli/FindRecordings.h"
 #include "engine/CConversionJob.h"
 #include "engine/LongPath.h"
 #include "tests/support/CRecordingHost.h"
@@ -10,6 +12,7 @@
 #include "tests/support/CWdqBuilder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
@@ -112,7 +115,9 @@ TEST_F(WindowsLongPath, EveryCallOfADeepConversionGetsThePrefixedPath)
         EXPECT_EQ(strPath.rfind(L"\\\\?\\C:\\", 0), 0u) << strCall;
         EXPECT_EQ(strPath.find(L'/'), std::wstring::npos) << strCall;
     }
-    EXPECT_EQ(calls, (std::set<std::string>{"CreateFileW", "GetFileAttributesW", "MoveFileExW"}));
+    // The listing: which recordings share the target's name.
+    EXPECT_EQ(calls, (std::set<std::string>{"CreateFileW", "FindFirstFileExW", "GetFileAttributesW",
+                                            "MoveFileExW"}));
 
     // The source was opened, and the temporary file put in place of the target.
     const auto Has = [](const std::string& strCall, const std::wstring& strPath) {
@@ -148,6 +153,68 @@ TEST_F(WindowsLongPath, ARelativeOrUntidyLongPathIsMadeWholeBeforeTheCall)
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_TRUE(bExists);
     EXPECT_EQ(g_calls[0].second, L"\\\\?\\" + Wide(m_dir.Path(strFolder + "/trial.wdq")));
+}
+
+// What a file holds, from its start.
+std::string Contents(std::FILE* pFile)
+{
+    std::string str(4096, '\0');
+    std::rewind(pFile);
+    str.resize(std::fread(str.data(), 1, str.size(), pFile));
+    return str;
+}
+
+// The command line's own calls: -r's search, -o's folders, --newer's times and the
+// progress line's sizes, besides the conversions.
+TEST_F(WindowsLongPath, EveryCallOfTheCommandLineGetsThePrefixedPath)
+{
+    const std::string strFolder = MakeDeepFolder(m_dir);
+    std::filesystem::create_directory(std::filesystem::u8path(m_dir.Path(strFolder + "/session")));
+    const std::string strSource = m_dir.Write(strFolder + "/session/trial.wdq", Recording());
+    const std::string strOutput = m_dir.Path(strFolder + "/out/new");
+    ASSERT_GE(Wide(strOutput).size(), kMaxPlainPath);
+
+    std::vector<std::string> records;
+    {
+        CCallRecorder recorder;
+        std::vector<std::string> errors;
+        const std::vector<CFoundFile> files =
+            FindRecordings({m_dir.Path(strFolder + "/session")}, true, strOutput, errors);
+        EXPECT_TRUE(errors.empty());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(GetSourceSizes(files, GetDiskFileSystem()), std::vector<std::uint64_t>{Recording().size()});
+        for (const bool bNewer : {false, true}) {
+            COptions options;
+            options.m_bRecursive = true;
+            options.m_strOutputDir = strOutput;
+            options.m_bNewer = bNewer;
+            std::FILE* pOut = std::tmpfile();
+            std::FILE* pErr = std::tmpfile();
+            ASSERT_TRUE(pOut && pErr);
+            EXPECT_EQ(CBatchRunner(options, pOut, pErr).Run(files), 0) << Contents(pErr);
+            records.push_back(Contents(pOut));
+            std::fclose(pOut);
+            std::fclose(pErr);
+        }
+    }
+    // The command line writes paths as Windows does.
+    const auto Backslashed = [](std::string str) {
+        std::replace(str.begin(), str.end(), '/', '\\');
+        return str;
+    };
+    const std::string strTarget = Backslashed(MakeTargetPathIn(strOutput, strSource));
+    EXPECT_FALSE(CScratchDir::Read(strTarget).empty());
+    EXPECT_EQ(records, (std::vector<std::string>{
+                           "Converted: " + Backslashed(strSource) + " -> " + strTarget + "\n",
+                           "Up to date: " + Backslashed(strSource) + " -> " + strTarget + "\n"}));
+
+    std::set<std::string> calls;
+    for (const auto& [strCall, strPath] : g_calls) {
+        calls.insert(strCall);
+        EXPECT_EQ(strPath.rfind(L"\\\\?\\C:\\", 0), 0u) << strCall;
+    }
+    for (const char* pszCall : {"FindFirstFileExW", "CreateDirectoryW", "CreateFileW", "MoveFileExW"})
+        EXPECT_EQ(calls.count(pszCall), 1u) << pszCall;
 }
 
 TEST_F(WindowsLongPath, ShortPathsReachTheCallsAsTheyAre)
