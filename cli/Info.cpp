@@ -22,11 +22,6 @@ const char* Format(const CCod& cod)
     return cod.m_bHiRes ? "hires" : "standard";
 }
 
-double SecondsOf(const CCod& cod, const CEventMarker& marker)
-{
-    return static_cast<double>(marker.m_nInstant) / static_cast<double>(cod.m_fSampleRate);
-}
-
 const CParam& Param(const CCod& cod, const char* pszGroup, const char* pszName)
 {
     return *cod.m_params[static_cast<std::size_t>(cod.FindParam(pszGroup, pszName))];
@@ -74,7 +69,7 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
         for (std::size_t i = 0; i < cod.m_events.size(); ++i) {
             CJsonObject event;
             event.Add("instant", static_cast<long long>(cod.m_events[i].m_nInstant))
-                .Add("time", SecondsOf(cod, cod.m_events[i]))
+                .Add("time", cod.GetSeconds(cod.m_events[i]))
                 .Add("comment", cod.m_events[i].m_strComment);
             strEvents += (i ? "," : "") + event.ToString();
         }
@@ -127,7 +122,7 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
                  static_cast<unsigned long long>(cod.m_events.size()));
     for (const CEventMarker& marker : cod.m_events)
         std::fprintf(pOut, "    at %u (%s s)  %s\n", marker.m_nInstant,
-                     JsonNumber(SecondsOf(cod, marker)).c_str(), marker.m_strComment.c_str());
+                     JsonNumber(cod.GetSeconds(marker)).c_str(), marker.m_strComment.c_str());
 }
 
 } // namespace
