@@ -1,8 +1,10 @@
 #include "cli/Info.h"
 
+#include "cli/C3dInfo.h"
 #include "cli/CJson.h"
 #include "engine/CCod.h"
 #include "engine/CConversionJob.h"
+#include "engine/RecordingName.h"
 
 namespace tarvek {
 
@@ -135,6 +137,8 @@ bool PrintInfo(CCliHost& host, const std::string& strSource, bool bJson, std::FI
         PrintFailure(host, strSource, bJson, pOut, kResultNotFound, false);
         return false;
     }
+    if (IsC3dName(strSource))
+        return PrintC3dInfo(host, strSource, bJson, pOut);
     CCod cod(host, fileSystem);
     cod.m_strSourcePath = strSource;
     bool bRead;

@@ -7,8 +7,9 @@
 
 namespace tarvek {
 
-// Reads a recording as a conversion would and prints what the target would hold,
-// writing nothing. False when the recording could not be read.
+// Reads a recording as a conversion would and prints what the target would hold, or a
+// C3D file (a ".c3d" name in any letter case) as it is, writing nothing. False when the
+// file could not be read.
 bool PrintInfo(CCliHost& host, const std::string& strSource, bool bJson, std::FILE* pOut);
 
 } // namespace tarvek
