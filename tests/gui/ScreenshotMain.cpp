@@ -26,6 +26,7 @@ public:
     explicit CSelection(QStringList files) : m_files(std::move(files)) {}
     std::optional<QStringList> ChooseFiles(QWidget*) override { return m_files; }
     std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> ChooseCsvFile(QWidget*, const QString&) override { return std::nullopt; }
 
 private:
     QStringList m_files;
