@@ -38,7 +38,7 @@ void CCsvWriter::BeginAnalog(const std::vector<std::string>& labels, const std::
                              double fRate)
 {
     m_nChannels = labels.size();
-    m_fRate = fRate;
+    m_analogTime = std::make_unique<CTimeColumn>(fRate);
     std::vector<std::string> allUnits = units;
     allUnits.resize(m_nChannels);
     m_analog = Begin(m_strPath, Line("time", labels), Line("s", allUnits));
@@ -46,15 +46,13 @@ void CCsvWriter::BeginAnalog(const std::vector<std::string>& labels, const std::
 
 void CCsvWriter::WriteAnalog(const float* pValues, std::size_t nInstants)
 {
-    const std::size_t nRow = kMaxSecondsText + m_nChannels * (kMaxValueText + 1) + 1;
     for (std::size_t i = 0; i < nInstants; ++i) {
-        char* p = PutAnalogTime(m_analog->GetRoom(nRow));
+        char* p = BeginAnalogRow(1 + kMaxValueText);
         for (std::size_t c = 0; c < m_nChannels; ++c) {
             *p++ = ',';
             p = PutValue(p, *pValues++);
         }
-        *p++ = '\n';
-        m_analog->Advance(p);
+        EndAnalogRow(p);
     }
 }
 
@@ -62,7 +60,7 @@ void CCsvWriter::BeginPoints(const std::vector<std::string>& labels, const std::
                              double fRate)
 {
     m_nPoints = labels.size();
-    m_fFrameRate = fRate;
+    m_pointTime = std::make_unique<CTimeColumn>(fRate);
     std::vector<std::string> columns, units;
     for (const std::string& strLabel : labels) {
         for (const char* pszAxis : {".X", ".Y", ".Z"}) {
@@ -77,7 +75,7 @@ void CCsvWriter::WritePoints(const float* pPoints, std::size_t nFrames)
 {
     const std::size_t nRow = kMaxSecondsText + m_nPoints * 3 * (kMaxValueText + 1) + 1;
     for (std::size_t f = 0; f < nFrames; ++f) {
-        char* p = PutSeconds(m_points->GetRoom(nRow), static_cast<double>(m_nFrames++) / m_fFrameRate);
+        char* p = m_pointTime->Put(m_points->GetRoom(nRow), m_nFrames++);
         for (std::size_t i = 0; i < m_nPoints; ++i, pPoints += 4) {
             const bool bValid = pPoints[3] >= 0;
             for (int nAxis = 0; nAxis < 3; ++nAxis) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "csv/CCsvFile.h"
+#include "csv/CTimeColumn.h"
 #include "csv/CsvText.h"
 
 #include <cstddef>
@@ -33,9 +34,18 @@ public:
                      double fRate);
     // The rows of nInstants instants, each of as many values as there are channels.
     void WriteAnalog(const float* pValues, std::size_t nInstants);
-    // For a caller that makes its own rows: the file, and its next row's time, its end returned.
-    CCsvFile& GetAnalogFile() { return *m_analog; }
-    char* PutAnalogTime(char* p) { return PutSeconds(p, static_cast<double>(m_nInstants++) / m_fRate); }
+    // For a caller that makes its own cells: the next row, up to its time, with room for
+    // nCellBytes for each channel's cell after it; end it at the end of the last cell.
+    char* BeginAnalogRow(std::size_t nCellBytes)
+    {
+        return m_analogTime->Put(m_analog->GetRoom(kMaxSecondsText + m_nChannels * nCellBytes + 1),
+                                 m_nInstants++);
+    }
+    void EndAnalogRow(char* p)
+    {
+        *p++ = '\n';
+        m_analog->Advance(p);
+    }
 
     // NAME.points.csv and its two header lines: "time" and LABEL.X, LABEL.Y, LABEL.Z of each
     // point, "s" and the units three times for each.
@@ -63,8 +73,8 @@ private:
     std::unique_ptr<CCsvFile> m_events;
     std::size_t m_nChannels = 0;
     std::size_t m_nPoints = 0;
-    double m_fRate = 1;
-    double m_fFrameRate = 1;
+    std::unique_ptr<CTimeColumn> m_analogTime;
+    std::unique_ptr<CTimeColumn> m_pointTime;
     std::uint64_t m_nInstants = 0;
     std::uint64_t m_nFrames = 0;
 };

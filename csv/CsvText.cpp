@@ -33,6 +33,12 @@ char* PutValue(char* p, float fValue)
 
 char* PutSeconds(char* p, double fSeconds)
 {
+    if (std::isfinite(fSeconds)) {
+        const std::to_chars_result result =
+            std::to_chars(p, p + kMaxSecondsText, fSeconds, std::chars_format::fixed);
+        if (result.ec == std::errc())
+            return result.ptr;
+    }
     return PutShortest(p, kMaxSecondsText, fSeconds);
 }
 

@@ -6,8 +6,8 @@
 namespace tarvek {
 
 // Room for the text of one value: at most 9 digits, a sign, a point and "e-45".
-inline constexpr std::size_t kMaxValueText = 16;
-// Room for the text of a time: at most 17 digits, a sign, a point and "e-308".
+inline constexpr std::size_t kMaxValueText = 15;
+// Room for the text of a time.
 inline constexpr std::size_t kMaxSecondsText = 32;
 
 // Writes at p the shortest text that reads back as the same float ("0.1", "-0", "1e-45"),
@@ -15,7 +15,8 @@ inline constexpr std::size_t kMaxSecondsText = 32;
 // not a number is "NaN", the infinities "Inf" and "-Inf": what spreadsheets, R, pandas
 // and numpy read as those.
 char* PutValue(char* p, float fValue);
-// The same for a time in seconds, a double.
+// The same for a time in seconds, a double, without an exponent where that fits in
+// kMaxSecondsText ("0.0005", not "5e-04").
 char* PutSeconds(char* p, double fSeconds);
 
 // A field of a CSV line as RFC 4180 has it: in double quotes, each quote doubled, when it

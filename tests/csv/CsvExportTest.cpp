@@ -222,6 +222,20 @@ TEST(CsvExport, TheHeaderEventsStandInForAMissingEventGroupAndNothingMissingIsWr
               (Files{{"trial.csv", "time,CH001\ns,V\n0,1.5\n0.01,-2\n"}}));
 }
 
+// Exports a recording and its calibrated conversion; both must give the same files.
+Files ExportBoth(const CWdqBuilder& builder, CRecordingHost& host, Files& fromConversion)
+{
+    CMemFileSystem fileSystem;
+    fileSystem.AddFile("/in/trial.wdq", builder.Build());
+    host.m_records.m_bBatchMode = true;
+    CConversionJob conversion(host, fileSystem);
+    conversion.m_bCalibrated = true;
+    conversion.OnOpenDocument("/in/trial.wdq", "/in/calibrated.c3d");
+    const Files fromRecording = Export(fileSystem, "/in/trial.wdq", host);
+    fromConversion = Export(fileSystem, "/in/calibrated.c3d", host);
+    return fromRecording;
+}
+
 // The CSV of a recording is that of its calibrated conversion: the same values, computed
 // by the same code, through chunks of the sample stream and of the frames.
 TEST(CsvExport, ARecordingGivesWhatItsCalibratedConversionGives)
@@ -237,21 +251,36 @@ TEST(CsvExport, ARecordingGivesWhatItsCalibratedConversionGives)
         builder.m_words[k] = static_cast<std::uint16_t>(k * 2654435761u >> 13);
     const std::int32_t nComment = builder.AddComment("go");
     builder.AddEventLongs({1234, 1, nComment, 150000, 2});
-    CMemFileSystem fileSystem;
-    fileSystem.AddFile("/in/trial.wdq", builder.Build());
     CRecordingHost host;
-    host.m_records.m_bBatchMode = true;
-    CConversionJob conversion(host, fileSystem);
-    conversion.m_bCalibrated = true;
-    conversion.OnOpenDocument("/in/trial.wdq", "/in/calibrated.c3d");
-
-    const Files fromRecording = Export(fileSystem, "/in/trial.wdq", host);
-    const Files fromConversion = Export(fileSystem, "/in/calibrated.c3d", host);
+    Files fromConversion;
+    const Files fromRecording = ExportBoth(builder, host, fromConversion);
     EXPECT_EQ(fromRecording.size(), 2u);
     EXPECT_EQ(fromRecording, fromConversion);
     EXPECT_GT(fromRecording.at("trial.csv").size(), 4u << 20);
     EXPECT_EQ(fromRecording.at("trial.events.csv"), "time,label,description\n1.234,go,go\n150,Event,\n");
     EXPECT_TRUE(host.m_messages.empty());
+}
+
+// HiRes channels each of a calibration of its own: more than the cell tables hold, so
+// that the last channels are written value by value.
+TEST(CsvExport, ChannelsBeyondTheCellTablesGiveTheSameValues)
+{
+    CWdqBuilder builder;
+    builder.m_nHeaderSize = 5000;
+    builder.m_nChannelByte = 100;
+    builder.m_nFormat = 0x0002;
+    builder.m_fInterval = 0.01;
+    for (int c = 0; c < 100; ++c)
+        builder.m_calibration.push_back({0.001 * (c + 1), c - 50.0});
+    builder.m_words.resize(100 * 50);
+    for (std::size_t k = 0; k < builder.m_words.size(); ++k)
+        builder.m_words[k] = static_cast<std::uint16_t>(k * 2654435761u >> 11);
+    CRecordingHost host;
+    Files fromConversion;
+    const Files fromRecording = ExportBoth(builder, host, fromConversion);
+    EXPECT_EQ(fromRecording.size(), 1u);
+    EXPECT_EQ(fromRecording, fromConversion);
+    EXPECT_EQ(host.MessageTexts(), Texts{});
 }
 
 TEST(CsvExport, FailuresAreRecordedWithTheirReasonsAndWriteNothing)

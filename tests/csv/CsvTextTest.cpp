@@ -2,6 +2,8 @@
 // and fields quoted as RFC 4180 has it. (The locale: CsvExportTest.)
 
 #include "csv/CsvText.h"
+#include "csv/CTimeColumn.h"
+#include "csv/CWordTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +109,7 @@ TEST(CsvText, EveryClassOfFloatReadsBackExactlyFromTheShortestText)
                 const std::uint32_t nMantissa = (nStep * 0x9E3779u + nExponent * 7919u) & 0x7FFFFFu;
                 const float f = FromBits(nSign << 31 | nExponent << 23 | nMantissa);
                 const std::string strText = Text(f);
-                ASSERT_LE(strText.size(), kMaxValueText - 1);
+                ASSERT_LE(strText.size(), kMaxValueText);
                 ASSERT_EQ(Bits(std::strtof(strText.c_str(), nullptr)), Bits(f)) << strText;
                 ASSERT_LE(strText.size(), ShortestPrintf(f).size()) << strText;
                 ++nChecked;
@@ -117,14 +119,50 @@ TEST(CsvText, EveryClassOfFloatReadsBackExactlyFromTheShortestText)
     EXPECT_EQ(nChecked, 2 * 255 * 64);
 }
 
-TEST(CsvText, SecondsReadBackAsTheSameDouble)
+TEST(CsvText, SecondsReadBackAsTheSameDoubleWithoutAnExponentWhereTheyCan)
 {
     EXPECT_EQ(Seconds(0), "0");
+    EXPECT_EQ(Seconds(1.0 / 2000), "0.0005");
     EXPECT_EQ(Seconds(1.0 / 250), "0.004");
     EXPECT_EQ(Seconds(33554431.0 / 2000), "16777.2155");
     EXPECT_EQ(Seconds(1.0 / 3), "0.3333333333333333");
-    for (const double f : {1e-300, 4.9e-324, -1.7976931348623157e308, 123456.789012345678})
+    EXPECT_EQ(Seconds(1e-300), "1e-300");
+    for (const double f : {1e-300, 4.9e-324, -1.7976931348623157e308, 123456.789012345678, 1e20})
         EXPECT_EQ(std::strtod(Seconds(f).c_str(), nullptr), f);
+}
+
+// The times made from whole numbers are those of the double i / rate, at any rate and
+// however far into a recording.
+TEST(CsvText, ATimeColumnWritesWhatTheDoubleGives)
+{
+    for (const double fRate : {1.0, 50.0, 100.0, 120.0, 250.0, 1000.0, 1024.0, 1111.0, 2000.0, 2048.0, 4000.0,
+                               1e6, 1e9, 2500.5, 0.25}) {
+        const CTimeColumn column(fRate);
+        for (std::uint64_t nIndex = 0; nIndex < (1ull << 60);
+             nIndex = nIndex < 5000 ? nIndex + 1 : nIndex * 3 + 1) {
+            char sz[kMaxSecondsText];
+            const std::string strText(sz, column.Put(sz, nIndex));
+            ASSERT_EQ(strText, Seconds(static_cast<double>(nIndex) / fRate)) << nIndex << " at " << fRate;
+        }
+    }
+}
+
+TEST(CsvText, ACellOfAWordIsACommaAndTheTextOfItsValue)
+{
+    int nValues = 0;
+    CWordTexts texts(
+        [&nValues](std::uint16_t nWord) {
+            ++nValues;
+            return static_cast<float>(static_cast<std::int16_t>(nWord) >> 2) * 0.1f;
+        },
+        2);
+    for (const std::uint16_t nWord : {0x0000, 0x0007, 0xFFFC, 0x7FFF, 0x8000, 0x0004, 0x0005}) {
+        char sz[64];
+        const std::string strCell(sz, texts.Put(sz, nWord));
+        EXPECT_EQ(strCell, "," + Text(static_cast<float>(static_cast<std::int16_t>(nWord) >> 2) * 0.1f));
+    }
+    // Words that differ in their two low bits only have one cell, made once.
+    EXPECT_EQ(nValues, 5);
 }
 
 TEST(CsvText, FieldsAreQuotedOnlyWhenTheyMustBe)
