@@ -9,6 +9,7 @@
 #include "tests/support/CC3dBuilder.h"
 #include "tests/support/CDecimalCommaLocale.h"
 #include "tests/support/CRecordingHost.h"
+#include "tests/support/CScratchDir.h"
 #include "tests/support/CWdqBuilder.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,70 @@ TEST(CsvExport, TheSameTrialGivesTheSameFilesFromEveryProcessorAndStorage)
             EXPECT_TRUE(host.m_warnings.empty());
         }
     }
+}
+
+// The public sample trial in its six forms: integer files are written from their stored
+// words, float files from the values the reader computes, and all give the same channels;
+// the integer forms' points agree to the step of their scale.
+TEST(CsvExport, TheSixFormsOfTheSampleTrialGiveTheSameChannels)
+{
+    std::map<std::string, Files> files;
+    for (const char* pszForm : {"pc_int", "pc_real", "dec_int", "dec_real", "sgi_int", "sgi_real"}) {
+        CRecordingHost host;
+        const std::string strPath = std::string(TARVEK_TEST_DATA) + "/c3d-samples/" + pszForm + ".c3d";
+        files[pszForm] = Export("/in/" + std::string(pszForm) + ".c3d", CScratchDir::Read(strPath), host);
+        ASSERT_EQ(host.m_records.m_records.back().m_strResult, kResultExported) << pszForm;
+    }
+    const std::string& strChannels = files["pc_int"].at("trial.csv");
+    EXPECT_EQ(strChannels.substr(0, strChannels.find('\n', strChannels.find('\n') + 1)),
+              "time,FX1,FY1,FZ1,MX1,MY1,MZ1,CH7,CH8,FX2,FY2,FZ2,MX2,MY2,MZ2,CH15,CH16\n"
+              "s,nt,nt,nt,ntmm,ntmm,ntmm,d.u.,d.u.,nt,nt,nt,ntmm,ntmm,ntmm,d.u.,d.u.");
+    // 89 frames of 4 samples, and the two header lines.
+    EXPECT_EQ(std::count(strChannels.begin(), strChannels.end(), '\n'), 2 + 89 * 4);
+    for (const auto& [strForm, formFiles] : files)
+        EXPECT_EQ(formFiles.at("trial.csv"), strChannels) << strForm;
+    EXPECT_EQ(files["sgi_int"].at("trial.points.csv"), files["pc_int"].at("trial.points.csv"));
+    EXPECT_EQ(files["dec_real"].at("trial.points.csv"), files["pc_real"].at("trial.points.csv"));
+    EXPECT_EQ(files["sgi_real"].at("trial.points.csv"), files["pc_real"].at("trial.points.csv"));
+}
+
+// 60 channels, each of an offset and scale of its own, more than the cell tables of an
+// integer file hold: stored as integers or as floats, the same values.
+TEST(CsvExport, IntegerAndFloatStorageGiveTheSameValuesOnEveryChannel)
+{
+    Files both[2];
+    for (const bool bFloats : {false, true}) {
+        CC3dBuilder builder;
+        builder.m_nAnalogPerFrame = 60;
+        builder.m_nLastFrame = 200;
+        builder.m_fScale = bFloats ? -1.0f : 1.0f;
+        builder.AddGroup("POINT", -1);
+        builder.AddGroup("ANALOG", -2);
+        builder.AddInt16s(1, "USED", {0});
+        builder.AddFloats(1, "RATE", {100});
+        builder.AddInt16s(2, "USED", {60});
+        std::vector<float> scales;
+        std::vector<int> offsets;
+        for (int c = 0; c < 60; ++c) {
+            scales.push_back(0.001f * static_cast<float>(c + 1) - 0.03f);
+            offsets.push_back(c * 100 - 3000);
+        }
+        builder.AddFloats(2, "SCALE", scales);
+        builder.AddInt16s(2, "OFFSET", offsets);
+        builder.AddFloats(2, "RATE", {100});
+        for (std::uint32_t k = 0; k < 200 * 60; ++k) {
+            const auto nStored = static_cast<std::int16_t>(k * 2654435761u >> 16);
+            if (bFloats)
+                CC3dBuilder::PutFloat(builder.m_data, nStored);
+            else
+                CC3dBuilder::PutU16(builder.m_data, static_cast<std::uint16_t>(nStored));
+        }
+        CRecordingHost host;
+        both[bFloats ? 1 : 0] = Export("/in/trial.c3d", builder.Build(), host);
+        EXPECT_EQ(host.MessageTexts(), Texts{});
+    }
+    EXPECT_EQ(both[0].size(), 1u);
+    EXPECT_EQ(both[0], both[1]);
 }
 
 TEST(CsvExport, TheHeaderEventsStandInForAMissingEventGroupAndNothingMissingIsWritten)
