@@ -25,6 +25,7 @@ namespace {
 const char* const kUsage =
     "Usage: tarvek-bench [MiB] [--runs N] [--dir DIR] [--cold] [--sync] [--keep] [--cli PATH]\n"
     "       tarvek-bench --batch N [--jobs N] [--runs N] [--dir DIR] [--cold] [--sync] [--keep]\n"
+    "       tarvek-bench --csv [MiB] [--runs N] [--dir DIR] [--cold] [--sync] [--keep]\n"
     "\n"
     "Writes a recording of 16 channels at 2000 samples per second with MiB of sample data\n"
     "(512 by default, at most 3999), converts it with tarvek-cli and copies it with read and\n"
@@ -37,6 +38,8 @@ const char* const kUsage =
     "  --jobs N        passes -j N to tarvek-cli\n"
     "  --calibrated    passes --calibrated to tarvek-cli; the copy is then of files of the\n"
     "                  target's size, and the target's values are not checked\n"
+    "  --csv           instead, tarvek-cli --csv of the recording (calibrated 10 V over 8192\n"
+    "                  counts), against cp of a file of the CSV file's size\n"
     "  --dir DIR       where the files go (default: the system's temporary folder)\n"
     "  --cold          drop the recordings from the page cache before each conversion and copy\n"
     "  --sync          also flush the file system after each conversion, for a converter that\n"
@@ -54,6 +57,8 @@ constexpr double kBatchRate = 1000;
 constexpr std::uint32_t kBatchDataBytes = 2 * kBatchChannels * 60000;
 constexpr std::size_t kBlockBytes = 1 << 20;
 constexpr std::uint64_t kMaxMiB = 3999;
+// The CSV bench's calibration: 10 V over 8192 counts, as tarvek-mkwdq's.
+constexpr double kCsvScale = 10.0 / 8192;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 // Every bit pattern turns up, the two low bits and the sign included, so that a wrong
@@ -147,12 +152,14 @@ std::uint64_t FileSize(const std::string& strPath)
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-// The recording as a data logger leaves it: header, sample words, annotations. The
-// samples are written as they are made, so the generator's memory stays small too.
+// The recording as a data logger leaves it: header, sample words, annotations; each
+// channel's values m x counts. The samples are written as they are made, so the
+// generator's memory stays small too.
 void WriteRecording(const std::string& strPath, int nChannels, double fRate, std::uint32_t nDataBytes,
-                    bool bSync)
+                    bool bSync, double fScale = 1)
 {
     tarvek::test::CWdqBuilder builder;
+    builder.m_calibration.assign(static_cast<std::size_t>(nChannels), {fScale, 0.0});
     builder.m_nChannelByte = static_cast<std::uint8_t>(nChannels);
     builder.m_nHeaderSize = static_cast<std::uint16_t>(110 + 36 * nChannels + 2);
     builder.m_fInterval = 1.0 / fRate;
@@ -375,6 +382,7 @@ struct COptions {
     bool m_bSync = false;
     bool m_bKeep = false;
     bool m_bCalibrated = false;
+    bool m_bCsv = false;
     std::string m_strCli = DefaultCli();
 };
 
@@ -401,6 +409,8 @@ bool ParseOptions(int argc, char** argv, COptions& options)
             options.m_bKeep = true;
         else if (strArg == "--calibrated")
             options.m_bCalibrated = true;
+        else if (strArg == "--csv")
+            options.m_bCsv = true;
         else if (!strArg.empty() && strArg.find_first_not_of("0123456789") == std::string::npos)
             options.m_nMiB = std::strtoull(strArg.c_str(), nullptr, 10);
         else
@@ -496,10 +506,10 @@ CResults TimeInTurns(const COptions& options, const std::function<CTiming(int nR
     return results;
 }
 
-void PrintRatio(const CResults& results, double fGoal)
+void PrintRatio(const CResults& results, double fGoal, const char* pszWhat = "conversion")
 {
     const double fRatio = Median(results.m_ratios);
-    std::printf("time of conversion / time of copy: %.2f (median; spread %s), goal at most %g: %s\n", fRatio,
+    std::printf("time of %s / time of copy: %.2f (median; spread %s), goal at most %g: %s\n", pszWhat, fRatio,
                 Spread(results.m_ratios, "%.2f-%.2f").c_str(), fGoal, fRatio <= fGoal ? "met" : "missed");
 }
 
@@ -703,6 +713,128 @@ int RunBatch(const COptions& options)
     return 0;
 }
 
+// The value of sample k of the CSV bench's recording, as the calibrated layout computes it.
+float CsvValue(std::uint64_t k)
+{
+    const auto nCounts = static_cast<std::int16_t>(static_cast<std::int16_t>(SampleWord(k)) >> 2);
+    return static_cast<float>(kCsvScale * nCounts);
+}
+
+// The header lines, the number of lines and every value of every 997th line and of the last.
+void VerifyCsv(const std::string& strPath, std::uint64_t nInstants)
+{
+    std::FILE* pFile = std::fopen(strPath.c_str(), "r");
+    if (!pFile)
+        FailErrno(strPath);
+    std::vector<char> line(64 * 1024);
+    std::uint64_t nLine = 0;
+    const auto Check = [&](std::uint64_t nInstant) {
+        const char* p = line.data();
+        char* pEnd;
+        const double fTime = std::strtod(p, &pEnd);
+        if (fTime != static_cast<double>(nInstant) / kRate)
+            Fail(strPath + ": the time of line " + std::to_string(nLine) + " is not " +
+                 std::to_string(nInstant) + " / rate");
+        for (int c = 0; c < kChannels; ++c) {
+            if (*pEnd != ',')
+                Fail(strPath + ": line " + std::to_string(nLine) + " has too few cells");
+            p = pEnd + 1;
+            const float fValue = std::strtof(p, &pEnd);
+            if (fValue != CsvValue(nInstant * kChannels + static_cast<std::uint64_t>(c)))
+                Fail(strPath + ": value " + std::to_string(c) + " of line " + std::to_string(nLine) +
+                     " is not the calibrated sample");
+        }
+        if (*pEnd != '\n')
+            Fail(strPath + ": line " + std::to_string(nLine) + " has too many cells");
+    };
+    while (std::fgets(line.data(), static_cast<int>(line.size()), pFile)) {
+        ++nLine;
+        if (nLine == 1 && std::strncmp(line.data(), "time,CH001,CH002,", 17) != 0)
+            Fail(strPath + ": the first line does not name the time and the channels");
+        if (nLine == 2 && std::strncmp(line.data(), "s,V,V,", 6) != 0)
+            Fail(strPath + ": the second line does not give the units");
+        if (nLine > 2 && ((nLine - 3) % 997 == 0 || nLine == nInstants + 2))
+            Check(nLine - 3);
+    }
+    std::fclose(pFile);
+    if (nLine != nInstants + 2)
+        Fail(strPath + ": " + std::to_string(nLine) + " lines, not " + std::to_string(nInstants + 2));
+}
+
+int RunCsv(const COptions& options)
+{
+    const CBenchFolder folder(options);
+    const std::string strSource = folder.Path("recording.wdq");
+    const std::string strTarget = folder.Path("recording.csv");
+    const std::string strCopySource = folder.Path("csv-size.bin");
+    const std::string strCopy = folder.Path("copy.bin");
+
+    const auto nDataBytes = static_cast<std::uint32_t>(options.m_nMiB << 20);
+    const CLayout layout = ExpectedLayout(kChannels, 40, nDataBytes);
+    // What the calibrated layout holds: the instants of the whole frames.
+    const std::uint64_t nInstants = static_cast<std::uint64_t>(layout.m_nFrames) * layout.m_nSamplesPerFrame;
+    std::printf("recording: %llu MiB of samples, %d channels at %g per second, %u samples per channel\n",
+                static_cast<unsigned long long>(options.m_nMiB), kChannels, kRate, layout.m_nSamples);
+    WriteRecording(strSource, kChannels, kRate, nDataBytes, true, kCsvScale);
+    const double fSourceMiB = static_cast<double>(FileSize(strSource)) / kMiB;
+    std::uint64_t nCsvBytes = 0;
+    std::printf("export: %s --csv RECORDING; copy: cp FILE COPY, FILE of the CSV file's size\n",
+                options.m_strCli.c_str());
+    PrintPreamble(options);
+
+    std::printf("run  export s  (cpu s)  MiB/s   cp s     (cpu s)  MiB/s   ratio  peak RSS MiB\n");
+    const auto Export = [&](int nRun) {
+        if (options.m_bCold)
+            CFd(strSource, O_RDONLY).DropFromCache();
+        const CTiming timing = RunChild({options.m_strCli, "--csv", "-q", strSource}, [&] {
+            if (options.m_bSync)
+                CFd(strTarget, O_RDONLY).Sync();
+        });
+        if (nRun == 0) {
+            nCsvBytes = FileSize(strTarget);
+            VerifyCsv(strTarget, nInstants);
+            // The copy is of a file of the same size, made once and on the disk before the timed runs.
+            WriteFiller(strCopySource, nCsvBytes, true);
+            std::printf("     CSV file: %llu bytes, %llu lines of samples; every 997th line checked\n",
+                        static_cast<unsigned long long>(nCsvBytes),
+                        static_cast<unsigned long long>(nInstants));
+        }
+        RemoveIfThere(strTarget);
+        return timing;
+    };
+    const auto CopyOnce = [&] {
+        if (options.m_bCold)
+            CFd(strCopySource, O_RDONLY).DropFromCache();
+        const CTiming copy = RunChild({"cp", strCopySource, strCopy}, [&] {
+            if (options.m_bSync)
+                CFd(strCopy, O_RDONLY).Sync();
+        });
+        RemoveIfThere(strCopy);
+        return copy;
+    };
+    const CResults results = TimeInTurns(
+        options, Export, CopyOnce, [&](int nRun, const CTiming& exported, const CTiming& copy, double fRss) {
+            std::printf("%-3d  %8.3f  (%5.3f)  %5.0f  %7.3f  (%5.3f)  %5.0f  %5.2f  %12.1f", nRun,
+                        exported.m_fSeconds, exported.m_fCpuSeconds,
+                        static_cast<double>(nCsvBytes) / kMiB / exported.m_fSeconds, copy.m_fSeconds,
+                        copy.m_fCpuSeconds, static_cast<double>(nCsvBytes) / kMiB / copy.m_fSeconds,
+                        exported.m_fSeconds / copy.m_fSeconds, fRss);
+        });
+
+    const double fExport = Median(results.m_convertSeconds);
+    const double fCopy = Median(results.m_copySeconds);
+    std::printf("\nmedian of %d: export %.3f s (%.0f MiB of samples/s, spread %s; cpu %.3f s), cp %.3f s "
+                "(spread %s; cpu %.3f s)\n",
+                options.m_nRuns, fExport, fSourceMiB / fExport,
+                Spread(results.m_convertSeconds, "%.3f-%.3f").c_str(), Median(results.m_convertCpu), fCopy,
+                Spread(results.m_copySeconds, "%.3f-%.3f").c_str(), Median(results.m_copyCpu));
+    PrintRatio(results, 3.0, "export");
+    std::printf("peak resident memory of the export: %.1f MiB (highest of all runs)\n", results.PeakRss());
+    if (options.m_bKeep)
+        std::printf("the recording stays: %s\n", strSource.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -717,6 +849,8 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
+        if (options.m_bCsv)
+            return RunCsv(options);
         return options.m_nBatch > 0 ? RunBatch(options) : RunSingle(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvek-bench: %s\n", error.what());

@@ -34,6 +34,16 @@ std::string Seconds(double fSeconds)
 
 } // namespace
 
+std::string GetEventLabel(const CEventMarker& marker)
+{
+    return marker.m_strComment.empty() ? "Event" : marker.m_strComment.substr(0, kEventLabelWidth);
+}
+
+double CCod::GetSeconds(const CEventMarker& marker) const
+{
+    return static_cast<double>(marker.m_nInstant) / static_cast<double>(m_fSampleRate);
+}
+
 // The default layout with these changes only: units, resolution and a float data section
 // that readers recognise from the header and from POINT "SCALE", and the event markers.
 void CCod::ApplyCalibratedLayout()
@@ -60,10 +70,9 @@ void CCod::ApplyCalibratedLayout()
     times.m_pValues.resize(static_cast<std::size_t>(2 * n));
     for (int i = 0; i < n; ++i) {
         const CEventMarker& marker = m_events[static_cast<std::size_t>(i)];
-        labels.push_back(marker.m_strComment.empty() ? "Event"
-                                                     : marker.m_strComment.substr(0, kEventLabelWidth));
+        labels.push_back(GetEventLabel(marker));
         descriptions.push_back(marker.m_strComment);
-        const double fTime = static_cast<double>(marker.m_nInstant) / static_cast<double>(m_fSampleRate);
+        const double fTime = GetSeconds(marker);
         const double fMinutes = std::floor(fTime / 60);
         times.SetValue(2 * i, static_cast<float>(fMinutes));
         times.SetValue(2 * i + 1, static_cast<float>(fTime - 60 * fMinutes));

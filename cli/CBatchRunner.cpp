@@ -4,6 +4,7 @@
 #include "cli/CJson.h"
 #include "cli/Console.h"
 #include "cli/Interrupt.h"
+#include "csv/CCsvExportJob.h"
 #include "engine/CConversionJob.h"
 #include "engine/PathParts.h"
 #include "engine/UpToDate.h"
@@ -94,13 +95,21 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
 {
     const CFoundFile& file = (*m_pFiles)[nFile];
     CCliHost& host = worker.m_host;
+    std::vector<std::string> written;
     if (file.m_bFolder) {
         host.AddRecord(file.m_strSource, "", kResultCouldNotOpen);
         host.ShowMessage(file.m_strSource + kMsgFolderWithoutSearch, EMessageIcon::Warning);
     } else if (m_options.m_bNewer && m_owners.FindOwner(file.m_strSource, file.m_strTarget).empty() &&
                m_claims.Claim(file.m_strTarget, file.m_strSource).empty() &&
-               IsUpToDate(m_fileSystem, file.m_strSource, file.m_strTarget, m_options.m_bCalibrated)) {
+               (m_options.m_bCsv ? IsNotOlder(m_fileSystem, file.m_strSource, file.m_strTarget)
+                                 : IsUpToDate(m_fileSystem, file.m_strSource, file.m_strTarget,
+                                              m_options.m_bCalibrated))) {
         host.AddRecord(file.m_strSource, file.m_strTarget, kResultUpToDate);
+    } else if (m_options.m_bCsv) {
+        CCsvExportJob job(host);
+        job.m_pClaims = &m_claims;
+        job.Export(file.m_strSource, file.m_strTarget);
+        written = job.m_written;
     } else {
         CConversionJob job(host, m_fileSystem);
         job.m_eNaming = m_options.GetNaming();
@@ -115,7 +124,7 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
     if (host.m_records.m_records.empty())
         return result;
     const ConversionRecord& record = host.m_records.m_records.back();
-    if (record.m_strResult == kResultConverted)
+    if (record.m_strResult == kResultConverted || record.m_strResult == kResultExported)
         result.m_eOutcome = EOutcome::Converted;
     else if (record.m_strResult == kResultUpToDate)
         result.m_eOutcome = EOutcome::UpToDate;
@@ -127,14 +136,18 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
         CJsonObject object;
         object.Add("source", record.m_strSource)
             .Add("target", record.m_strTarget)
-            .Add("result", record.m_strResult)
-            .Add("messages", host.m_messages)
-            .Add("warnings", host.m_warnings);
+            .Add("result", record.m_strResult);
+        if (m_options.m_bCsv)
+            object.Add("files", written);
+        object.Add("messages", host.m_messages).Add("warnings", host.m_warnings);
         result.m_strOut = object.ToString() + "\n";
     } else {
+        // An export names every file it wrote.
+        std::string strTargets = record.m_strTarget.empty() ? "(none)" : record.m_strTarget;
+        for (std::size_t i = 1; i < written.size(); ++i)
+            strTargets += ", " + written[i];
         result.m_strErr = host.m_strEcho;
-        result.m_strOut = record.m_strResult + ": " + record.m_strSource + " -> " +
-                          (record.m_strTarget.empty() ? "(none)" : record.m_strTarget) + "\n";
+        result.m_strOut = record.m_strResult + ": " + record.m_strSource + " -> " + strTargets + "\n";
     }
     return result;
 }
@@ -302,8 +315,8 @@ int CBatchRunner::Run(const std::vector<CFoundFile>& files)
         return 128 + nSignal;
     }
     if (!m_options.m_bJson && files.size() > 1) {
-        std::fprintf(m_pOut, "%zu files: %zu converted, %zu up to date, %zu failed\n", files.size(),
-                     m_nConverted, m_nUpToDate, m_nFailed);
+        std::fprintf(m_pOut, "%zu files: %zu %s, %zu up to date, %zu failed\n", files.size(), m_nConverted,
+                     m_options.m_bCsv ? "exported" : "converted", m_nUpToDate, m_nFailed);
         std::fflush(m_pOut);
     }
     return m_nFailed == 0 ? 0 : 1;

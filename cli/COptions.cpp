@@ -7,9 +7,11 @@ namespace tarvek {
 const char* const kUsage =
     "Usage: tarvek-cli [OPTION]... PATH...\n"
     "  or:  tarvek-cli --info [--json] [-r] PATH...\n"
+    "  or:  tarvek-cli --csv [OPTION]... PATH...\n"
     "\n"
     "Converts each WDQ recording to a C3D file of the same name, beside it or in an output\n"
-    "folder, in the order given, replacing an existing one.\n"
+    "folder, in the order given, replacing an existing one. With --csv, writes the values of\n"
+    "each recording or C3D file to CSV files instead.\n"
     "\n"
     "  -r, --recursive\n"
     "                  search each folder among the paths, depth first in name order, for\n"
@@ -26,15 +28,20 @@ const char* const kUsage =
     "  -q, --quiet     print only failures and the summary\n"
     "  --calibrated    write calibrated values (floats), units and event markers; see README\n"
     "  --json          one JSON object per line per file instead of text\n"
-    "  --info          describe each recording as it would be converted; write nothing\n"
+    "  --info          describe each recording as it would be converted, or each C3D\n"
+    "                  file as it is; write nothing\n"
+    "  --csv           write NAME.csv (time and analog channels), NAME.points.csv (when\n"
+    "                  there are points) and NAME.events.csv (when there are events) of\n"
+    "                  each recording (calibrated values) or C3D file; with -r, .c3d files\n"
+    "                  are found too\n"
     "  -h, --help      show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
     "Files are reported in their order, whatever -j. Ctrl+C stops the run: conversions under\n"
     "way are abandoned and leave nothing behind.\n"
     "\n"
-    "Exit status: 0 when every file was converted or up to date, 1 when any failed, 2 for a\n"
-    "usage error, 128 + the signal's number when interrupted (130 for Ctrl+C).\n";
+    "Exit status: 0 when every file was converted (or exported) or up to date, 1 when any\n"
+    "failed, 2 for a usage error, 128 + the signal's number when interrupted (130 for Ctrl+C).\n";
 
 namespace {
 
@@ -57,6 +64,7 @@ constexpr COptionEntry kOptionTable[] = {
     {"keep-extension", 0, &COptions::m_bKeepExtension},
     {"json", 0, &COptions::m_bJson},
     {"info", 0, &COptions::m_bInfo},
+    {"csv", 0, &COptions::m_bCsv},
     {"help", 'h', &COptions::m_bHelp},
     {"version", 0, &COptions::m_bVersion},
 };
@@ -171,6 +179,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
         return true;
     if (options.m_paths.empty()) {
         strError = "no file given";
+        return false;
+    }
+    if (options.m_bInfo && options.m_bCsv) {
+        strError = "--info writes nothing, so it cannot be given with --csv";
         return false;
     }
     if (options.m_bInfo && !options.m_strOutputDir.empty()) {

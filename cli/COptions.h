@@ -11,6 +11,7 @@ namespace tarvek {
 struct COptions {
     bool m_bJson = false;
     bool m_bInfo = false;
+    bool m_bCsv = false;
     bool m_bRecursive = false;
     bool m_bNewer = false;
     bool m_bQuiet = false;

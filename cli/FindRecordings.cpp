@@ -1,11 +1,13 @@
 #include "cli/FindRecordings.h"
 
 #include "cli/Files.h"
+#include "csv/CCsvExportJob.h"
 #include "engine/CConversionJob.h"
 #include "engine/PathParts.h"
 #include "engine/RecordingName.h"
 
 #include <algorithm>
+#include <set>
 
 namespace tarvek {
 
@@ -21,10 +23,10 @@ std::string Join(const std::string& strFolder, const std::string& strName)
 
 class CSearch {
 public:
-    CSearch(CFileSystem& fileSystem, const std::string& strOutputDir, ETargetNaming eNaming,
+    CSearch(CFileSystem& fileSystem, const std::string& strOutputDir, ETargetNaming eNaming, bool bC3d,
             std::vector<CFoundFile>& found, std::vector<std::string>& errors)
-        : m_fileSystem(fileSystem), m_strOutputDir(strOutputDir), m_eNaming(eNaming), m_found(found),
-          m_errors(errors)
+        : m_fileSystem(fileSystem), m_strOutputDir(strOutputDir), m_eNaming(eNaming), m_bC3d(bC3d),
+          m_found(found), m_errors(errors)
     {
     }
 
@@ -36,7 +38,7 @@ public:
             strTarget = MakeTargetPath(strSource, m_eNaming);
         else
             strTarget = MakeTargetPathIn(
-                strSubFolder.empty() ? m_strOutputDir : Join(m_strOutputDir, strSubFolder), strSource);
+                strSubFolder.empty() ? m_strOutputDir : Join(m_strOutputDir, strSubFolder), strSource, m_eNaming);
         m_found.push_back({strSource, strTarget, false});
     }
 
@@ -56,7 +58,8 @@ public:
             if (entry.m_eKind == CFileStatus::EKind::Folder)
                 Search(Join(strFolder, entry.m_strName),
                        strSubFolder.empty() ? entry.m_strName : Join(strSubFolder, entry.m_strName));
-            else if (entry.m_eKind == CFileStatus::EKind::File && IsRecordingName(entry.m_strName))
+            else if (entry.m_eKind == CFileStatus::EKind::File &&
+                     (IsRecordingName(entry.m_strName) || (m_bC3d && IsC3dName(entry.m_strName))))
                 Add(Join(strFolder, entry.m_strName), strSubFolder);
         }
     }
@@ -65,9 +68,34 @@ private:
     CFileSystem& m_fileSystem;
     const std::string& m_strOutputDir;
     ETargetNaming m_eNaming;
+    bool m_bC3d;
     std::vector<CFoundFile>& m_found;
     std::vector<std::string>& m_errors;
 };
+
+std::vector<CFoundFile> Find(const std::vector<std::string>& paths, bool bRecursive,
+                             const std::string& strOutputDir, ETargetNaming eNaming, bool bC3d,
+                             CFileSystem& fileSystem, std::vector<std::string>& errors,
+                             std::vector<bool>& searched)
+{
+    std::vector<CFoundFile> found;
+    const std::string strOutput = strOutputDir.empty() ? std::string() : MakeAbsolute(strOutputDir);
+    CSearch search(fileSystem, strOutput, eNaming, bC3d, found, errors);
+    for (const std::string& strPath : paths) {
+        const std::string strAbsolute = MakeAbsolute(strPath);
+        CFileStatus status;
+        const bool bFolder =
+            fileSystem.GetFileStatus(strAbsolute, status) && status.m_eKind == CFileStatus::EKind::Folder;
+        if (!bFolder)
+            search.Add(strAbsolute, "");
+        else if (bRecursive)
+            search.Search(strAbsolute, "");
+        else
+            search.AddFolder(strAbsolute);
+        searched.resize(found.size(), bFolder && bRecursive);
+    }
+    return found;
+}
 
 } // namespace
 
@@ -75,20 +103,30 @@ std::vector<CFoundFile> FindRecordings(const std::vector<std::string>& paths, bo
                                        const std::string& strOutputDir, std::vector<std::string>& errors,
                                        ETargetNaming eNaming, CFileSystem& fileSystem)
 {
-    std::vector<CFoundFile> found;
-    const std::string strOutput = strOutputDir.empty() ? std::string() : MakeAbsolute(strOutputDir);
-    CSearch search(fileSystem, strOutput, eNaming, found, errors);
-    for (const std::string& strPath : paths) {
-        const std::string strAbsolute = MakeAbsolute(strPath);
-        CFileStatus status;
-        if (!fileSystem.GetFileStatus(strAbsolute, status) || status.m_eKind != CFileStatus::EKind::Folder)
-            search.Add(strAbsolute, "");
-        else if (bRecursive)
-            search.Search(strAbsolute, "");
-        else
-            search.AddFolder(strAbsolute);
+    std::vector<bool> searched;
+    return Find(paths, bRecursive, strOutputDir, eNaming, false, fileSystem, errors, searched);
+}
+
+std::vector<CFoundFile> FindExportSources(const std::vector<std::string>& paths, bool bRecursive,
+                                          const std::string& strOutputDir, std::vector<std::string>& errors,
+                                          CFileSystem& fileSystem)
+{
+    std::vector<bool> searched;
+    const std::vector<CFoundFile> found = Find(paths, bRecursive, strOutputDir, ETargetNaming::ReplaceExtension,
+                                               true, fileSystem, errors, searched);
+    std::set<std::string> converted;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (searched[i] && IsRecordingName(found[i].m_strSource))
+            converted.insert(MakeTargetPath(found[i].m_strSource));
+    std::vector<CFoundFile> sources;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const CFoundFile& file = found[i];
+        if (file.m_bFolder)
+            sources.push_back(file);
+        else if (!searched[i] || !IsC3dName(file.m_strSource) || converted.count(file.m_strSource) == 0)
+            sources.push_back({file.m_strSource, MakeCsvPath(file.m_strTarget), false});
     }
-    return found;
+    return sources;
 }
 
 } // namespace tarvek

@@ -1,9 +1,11 @@
 #include "cli/Info.h"
 
+#include "cli/C3dInfo.h"
 #include "cli/CJson.h"
 #include "cli/FindRecordings.h"
 #include "engine/CCod.h"
 #include "engine/CConversionJob.h"
+#include "engine/RecordingName.h"
 
 namespace tarvek {
 
@@ -21,11 +23,6 @@ const char* Format(const CCod& cod)
     if (cod.m_bPacked)
         return "packed";
     return cod.m_bHiRes ? "hires" : "standard";
-}
-
-double SecondsOf(const CCod& cod, const CEventMarker& marker)
-{
-    return static_cast<double>(marker.m_nInstant) / static_cast<double>(cod.m_fSampleRate);
 }
 
 const CParam& Param(const CCod& cod, const char* pszGroup, const char* pszName)
@@ -76,7 +73,7 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
         for (std::size_t i = 0; i < cod.m_events.size(); ++i) {
             CJsonObject event;
             event.Add("instant", static_cast<long long>(cod.m_events[i].m_nInstant))
-                .Add("time", SecondsOf(cod, cod.m_events[i]))
+                .Add("time", cod.GetSeconds(cod.m_events[i]))
                 .Add("comment", cod.m_events[i].m_strComment);
             strEvents += (i ? "," : "") + event.ToString();
         }
@@ -139,7 +136,7 @@ void PrintDescription(CCliHost& host, const CCod& cod, const std::string& strSou
                  static_cast<unsigned long long>(cod.m_events.size()));
     for (const CEventMarker& marker : cod.m_events)
         std::fprintf(pOut, "    at %u (%s s)  %s\n", marker.m_nInstant,
-                     JsonNumber(SecondsOf(cod, marker)).c_str(), marker.m_strComment.c_str());
+                     JsonNumber(cod.GetSeconds(marker)).c_str(), marker.m_strComment.c_str());
 }
 
 } // namespace
@@ -159,6 +156,8 @@ bool PrintInfo(CCliHost& host, const std::string& strSource, const COptions& opt
         PrintFailure(host, strSource, bJson, pOut, kResultCouldNotOpen, false);
         return false;
     }
+    if (IsC3dName(strSource))
+        return PrintC3dInfo(host, strSource, bJson, pOut);
     CCod cod(host, fileSystem);
     cod.m_strSourcePath = strSource;
     cod.m_bCalibrated = options.m_bCalibrated;

@@ -1,5 +1,5 @@
 // tarvek-cli: converts WDQ recordings to C3D files, beside them or in an output folder,
-// or describes them.
+// exports them or C3D files to CSV, or describes them.
 
 #include "cli/CBatchRunner.h"
 #include "cli/CCliHost.h"
@@ -72,12 +72,16 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::string> errors;
-    const std::vector<CFoundFile> files = FindRecordings(options.m_paths, options.m_bRecursive,
-                                                         options.m_strOutputDir, errors, options.GetNaming());
+    const std::vector<CFoundFile> files =
+        options.m_bCsv ? FindExportSources(options.m_paths, options.m_bRecursive, options.m_strOutputDir, errors)
+                       : FindRecordings(options.m_paths, options.m_bRecursive, options.m_strOutputDir, errors,
+                                        options.GetNaming());
     for (const std::string& strSearchError : errors)
         std::fprintf(stderr, "tarvek-cli: %s\n", strSearchError.c_str());
     if (files.empty() && !options.m_bQuiet)
-        std::fputs("tarvek-cli: no recording found\n", stderr);
+        std::fputs(options.m_bCsv ? "tarvek-cli: no recording or C3D file found\n"
+                                  : "tarvek-cli: no recording found\n",
+                   stderr);
     if (options.m_bInfo) {
         const int nExit = Describe(files, options);
         return errors.empty() ? nExit : kExitFailed;

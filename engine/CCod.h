@@ -31,6 +31,10 @@ inline constexpr const char* kMsgPacked = "Packed recordings cannot be converted
 // A C3D parameter's dimensions are single bytes: no more event markers fit in one file.
 inline constexpr std::size_t kMaxEventMarkers = 255;
 
+// The label of a marker in the calibrated layout: its comment, cut to the width of a
+// label, or "Event" when it has none.
+std::string GetEventLabel(const CEventMarker& marker);
+
 // The converter of one WDQ source into one C3D target. Open reads the description of the
 // source (header, annotations, parameter set, calibration); WriteC3D then streams the
 // samples from the still open source into the target's data section, chunk by chunk.
@@ -89,6 +93,8 @@ public:
     // Frames of the target: whole ones in the default layout; in the calibrated layout also
     // a last one that the recording fills only in part.
     std::uint32_t GetFrameCount() const;
+    // Seconds from the first sample to a marker.
+    double GetSeconds(const CEventMarker& marker) const;
 
     std::int16_t m_nSamplesPerFrame = 10;
     float m_fFrameRate = 0;

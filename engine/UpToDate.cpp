@@ -15,12 +15,18 @@ public:
 
 } // namespace
 
+bool IsNotOlder(CFileSystem& fileSystem, const std::string& strSource, const std::string& strTarget)
+{
+    CFileStatus source, target;
+    return fileSystem.GetFileStatus(strSource, source) && fileSystem.GetFileStatus(strTarget, target) &&
+           target.m_eKind == CFileStatus::EKind::File && target.m_nModified >= source.m_nModified;
+}
+
 bool IsUpToDate(CFileSystem& fileSystem, const std::string& strSource, const std::string& strTarget,
                 bool bCalibrated)
 {
-    CFileStatus source, target;
-    if (!fileSystem.GetFileStatus(strSource, source) || !fileSystem.GetFileStatus(strTarget, target) ||
-        target.m_eKind != CFileStatus::EKind::File || target.m_nModified < source.m_nModified)
+    CFileStatus target;
+    if (!IsNotOlder(fileSystem, strSource, strTarget) || !fileSystem.GetFileStatus(strTarget, target))
         return false;
     CSilentSink sink;
     CCod cod(sink, fileSystem);

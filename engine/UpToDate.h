@@ -13,4 +13,8 @@ namespace tarvek {
 bool IsUpToDate(CFileSystem& fileSystem, const std::string& strSource, const std::string& strTarget,
                 bool bCalibrated);
 
+// True when strTarget is a file not older than strSource: all that can be asked of a target
+// whose length the source does not tell (a CSV export).
+bool IsNotOlder(CFileSystem& fileSystem, const std::string& strSource, const std::string& strTarget);
+
 } // namespace tarvek

@@ -1,11 +1,14 @@
-// libFuzzer target: any bytes, taken as a C3D file, go through the library's reader and
-// the pyramids the channel pane draws from. A file the reader accepts must keep its
-// frames within the bytes it came in, give the same frames whatever the chunk size and
-// wherever a stretch of them is read from, compute each value from its stored one, and
-// give each channel's pyramid the range of that channel's finite values. Anything else
-// aborts, and libFuzzer keeps the input.
+// libFuzzer target: any bytes, taken as a C3D file, go through the library's reader, the
+// pyramids the channel pane draws from and the CSV export. A file the reader accepts must
+// keep its frames within the bytes it came in, give the same frames whatever the chunk
+// size and wherever a stretch of them is read from, compute each value from its stored
+// one, give each channel's pyramid the range of that channel's finite values, and export to
+// CSV files whose every line holds a cell for each channel or point coordinate, each
+// reading back as the value the reader gave. Anything else aborts, and libFuzzer keeps the
+// input.
 
 #include "c3d/CC3dReader.h"
+#include "csv/CCsvExportJob.h"
 #include "engine/CMemFileSystem.h"
 #include "engine/LetterCase.h"
 #include "plot/CChannelPlot.h"
@@ -24,6 +27,8 @@ using namespace tarvek;
 namespace {
 
 const std::string kPath = "/data/trial.c3d";
+// Inputs of at most this many values and point coordinates are exported to CSV.
+constexpr std::size_t kCsvCells = 20000;
 
 void Require(bool bHolds, const std::string& strWhat)
 {
@@ -144,6 +149,95 @@ void CheckPlot(CMemFileSystem& memory, const std::uint8_t* pData, std::size_t nS
     }
 }
 
+// Keeps the outcome of an export.
+class CExportHost : public CJobHost {
+public:
+    void ShowMessage(const std::string& strText, EMessageIcon) override { m_strMessages += strText + "; "; }
+    void ShowWarning(const std::string&) override {}
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    int ExitInstance() override { return 0; }
+    void UpdateAllViews() override {}
+    bool IsBatchMode() const override { return true; }
+    void AddRecord(const std::string&, const std::string&, const std::string& strResult) override
+    {
+        m_strResult = strResult;
+    }
+
+    std::string m_strResult;
+    std::string m_strMessages;
+};
+
+// The records of a CSV file, each a list of its cells as written, RFC 4180's quotes kept.
+std::vector<std::vector<std::string>> Records(const std::vector<std::uint8_t>& file)
+{
+    std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+    bool bQuoted = false;
+    for (const std::uint8_t c : file) {
+        if (c == '"')
+            bQuoted = !bQuoted;
+        if (!bQuoted && c == ',') {
+            records.back().emplace_back();
+        } else if (!bQuoted && c == '\n') {
+            records.emplace_back(1);
+        } else {
+            records.back().back() += static_cast<char>(c);
+        }
+    }
+    Require(!bQuoted && records.back() == std::vector<std::string>(1), "whole lines, their quotes closed");
+    records.pop_back();
+    return records;
+}
+
+// The cells after the time of the records after the two header lines, nCells each, read
+// back as floats (an empty cell as NaN).
+std::vector<float> Cells(const std::vector<std::vector<std::string>>& records, std::size_t nCells)
+{
+    std::vector<float> values;
+    for (std::size_t i = 2; i < records.size(); ++i) {
+        Require(records[i].size() == 1 + nCells, "a cell for each channel or coordinate");
+        for (std::size_t j = 1; j < records[i].size(); ++j) {
+            const std::string& strCell = records[i][j];
+            char* pEnd = nullptr;
+            values.push_back(strCell.empty() ? std::nanf("") : std::strtof(strCell.c_str(), &pEnd));
+            Require(strCell.empty() || *pEnd == 0, "a cell that is a number: " + strCell);
+        }
+    }
+    return values;
+}
+
+void CheckCsv(CMemFileSystem& memory, const CC3dReader& reader, const CC3dFrames& whole)
+{
+    CExportHost host;
+    CCsvExportJob(host, memory).Export(kPath, "/out/trial.csv");
+    Require(host.m_strResult == kResultExported, "an export of what the reader read: " + host.m_strMessages);
+    const CC3dDataSection& data = reader.GetData();
+
+    const auto channels = memory.GetFile("/out/trial.csv");
+    const std::vector<std::vector<std::string>> records = Records(*channels);
+    Require(records.size() == 2 + (data.m_nChannels == 0 ? 0 : reader.GetInstants()) &&
+                records[0].size() == 1 + data.m_nChannels && records[1].size() == 1 + data.m_nChannels,
+            "the header lines and a line for each sample");
+    const std::vector<float> values = Cells(records, data.m_nChannels);
+    Require(values.size() == whole.m_values.size() &&
+                Same(values.data(), whole.m_values.data(), values.size()),
+            "every value reads back as the reader's");
+
+    const auto points = memory.GetFile("/out/trial.points.csv");
+    Require((points != nullptr) == (data.m_nPoints > 0), "a points file when there are points");
+    if (!points)
+        return;
+    const std::vector<std::vector<std::string>> pointRecords = Records(*points);
+    Require(pointRecords.size() == 2 + reader.GetFrames(), "a line for each frame");
+    const std::vector<float> coordinates = Cells(pointRecords, 3 * data.m_nPoints);
+    for (std::size_t i = 0; i < coordinates.size(); ++i) {
+        const float* pPoint = whole.m_points.data() + (i / 3) * CC3dFrames::kPointValues;
+        const float fExpected = CC3dPoints::IsValid(pPoint[3]) ? pPoint[i % 3] : std::nanf("");
+        Require(Same(&coordinates[i], &fExpected, 1),
+                "every coordinate reads back, an invalid point's empty");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
@@ -187,5 +281,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     }
     CheckStretches(reader, whole, nSeed);
     CheckPlot(memory, pData, nSize, reader, whole);
+    // Writing and reading back the CSV files costs more than the reader's own checks: a
+    // quarter of the inputs, and only those of few values, are exported.
+    if (nSeed % 4 == 0 && whole.m_values.size() + whole.m_points.size() <= kCsvCells)
+        CheckCsv(memory, reader, whole);
     return 0;
 }

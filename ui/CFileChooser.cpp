@@ -1,6 +1,7 @@
 #include "ui/CFileChooser.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -62,6 +63,27 @@ std::optional<QString> CFileDialogChooser::ChooseFolder(QWidget* pParent, const 
 {
     QFileDialog dialog(pParent);
     SetUpFolderDialog(dialog, strStart);
+    FitToScreen(dialog, pParent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void CFileDialogChooser::SetUpCsvDialog(QFileDialog& dialog, const QString& strSuggested)
+{
+    dialog.setWindowTitle(QFileDialog::tr("Export CSV"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("CSV Files (*.csv)"), QStringLiteral("All Files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setDirectory(QFileInfo(strSuggested).absolutePath());
+    dialog.selectFile(QFileInfo(strSuggested).fileName());
+}
+
+std::optional<QString> CFileDialogChooser::ChooseCsvFile(QWidget* pParent, const QString& strSuggested)
+{
+    QFileDialog dialog(pParent);
+    SetUpCsvDialog(dialog, strSuggested);
     FitToScreen(dialog, pParent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

@@ -8,7 +8,8 @@ class QFileDialog;
 class QSettings;
 class QWidget;
 
-// Asks the user for the files to convert and for the folder to write to.
+// Asks the user for the files to convert, for the folder to write to and for the name of
+// an export.
 class CFileChooser {
 public:
     virtual ~CFileChooser() = default;
@@ -17,6 +18,9 @@ public:
     virtual std::optional<QStringList> ChooseFiles(QWidget* pParent) = 0;
     // An existing folder, or nothing when the user cancelled.
     virtual std::optional<QString> ChooseFolder(QWidget* pParent, const QString& strStart) = 0;
+    // The name of a CSV file to write, starting with strSuggested, or nothing when the user
+    // cancelled.
+    virtual std::optional<QString> ChooseCsvFile(QWidget* pParent, const QString& strSuggested) = 0;
 };
 
 // The platform's file dialogs: several files at a time, WDQ files first or the filter the
@@ -27,11 +31,14 @@ public:
 
     std::optional<QStringList> ChooseFiles(QWidget* pParent) override;
     std::optional<QString> ChooseFolder(QWidget* pParent, const QString& strStart) override;
+    // A Save dialog for CSV files; a name without an extension gets ".csv".
+    std::optional<QString> ChooseCsvFile(QWidget* pParent, const QString& strSuggested) override;
 
     // The Open dialog as ChooseFiles shows it, with strFilter chosen when it is one of its
     // filters.
     static void SetUpDialog(QFileDialog& dialog, const QString& strFilter = QString());
     static void SetUpFolderDialog(QFileDialog& dialog, const QString& strStart);
+    static void SetUpCsvDialog(QFileDialog& dialog, const QString& strSuggested);
     // Shrinks the dialog, when needed, to fit the available part of the screen of pParent
     // (or the primary screen), its frame included.
     static void FitToScreen(QFileDialog& dialog, const QWidget* pParent);

@@ -95,6 +95,15 @@ void CMainFrame::CreateActions()
     m_pFileOpen->setIcon(LoadToolIcon(QStringLiteral("open")));
     connect(m_pFileOpen, &QAction::triggered, this, &CMainFrame::FileOpenRequested);
 
+    m_pFileExportCsv = MakeCommand(
+        this, QStringLiteral("fileExportCsv"), tr("&Export CSV..."),
+        QStringLiteral("Write the values of the selected row's C3D file to CSV files\nExport CSV"),
+        tr("Export CSV: write the analog channels of the selected row's C3D file to a CSV "
+           "file of your choice (time and one column a channel), with its points and its "
+           "events in CSV files beside it, for spreadsheets and scripts."));
+    m_pFileExportCsv->setEnabled(false);
+    connect(m_pFileExportCsv, &QAction::triggered, this, &CMainFrame::ExportCsvRequested);
+
     m_pFileCancel =
         MakeCommand(this, QStringLiteral("fileCancel"), tr("&Cancel"),
                     QStringLiteral("Stop converting: abandon the file in progress and the files "
@@ -227,6 +236,7 @@ void CMainFrame::CreateMenus()
 {
     m_pFileMenu = menuBar()->addMenu(tr("&File"));
     m_pFileMenu->addAction(m_pFileOpen);
+    m_pFileMenu->addAction(m_pFileExportCsv);
     m_pFileMenu->addAction(m_pFileCancel);
     m_pRecentBegin = m_pFileMenu->addSeparator();
     m_pRecentEnd = m_pFileMenu->addSeparator();
@@ -371,6 +381,27 @@ void CMainFrame::ShowFileProgress(quint64 nDone, quint64 nTotal)
 {
     m_fFileDone = nTotal == 0 ? 1.0 : static_cast<double>(nDone) / static_cast<double>(nTotal);
     UpdateProgressBar();
+}
+
+void CMainFrame::ShowBusy(const QString& strText)
+{
+    if (m_nNumber == 0) {
+        m_strNote.clear();
+        m_statusBar->clearMessage();
+    }
+    m_nNumber = 1;
+    m_nTotal = 1;
+    m_fFileDone = 0;
+    m_pMessage->setText(strText);
+    m_pFileCancel->setEnabled(true);
+    m_pProgress->show();
+    UpdateProgressBar();
+}
+
+void CMainFrame::SetExportFile(const QString& strPath)
+{
+    m_strExportFile = strPath;
+    m_pFileExportCsv->setEnabled(!strPath.isEmpty());
 }
 
 void CMainFrame::ShowIdle()

@@ -39,6 +39,11 @@ public:
     void ShowProgress(int nNumber, int nTotal, const QString& strSource);
     // How far the file in progress has come; moves the progress bar within it.
     void ShowFileProgress(quint64 nDone, quint64 nTotal);
+    // strText with a progress bar that ShowFileProgress moves, and Cancel enabled.
+    void ShowBusy(const QString& strText);
+    // The file that Export CSV writes out; empty disables it.
+    void SetExportFile(const QString& strPath);
+    QString GetExportFile() const { return m_strExportFile; }
     void ShowIdle();
     void ShowOptions(const CConversionOptions& options);
 
@@ -56,6 +61,7 @@ public:
 
 signals:
     void FileOpenRequested();
+    void ExportCsvRequested();
     void CancelRequested();
     void ClearListRequested();
     void OutputBesideRequested();
@@ -90,6 +96,7 @@ private:
     const CRecentFileList& m_recentFiles;
 
     QAction* m_pFileOpen = nullptr;
+    QAction* m_pFileExportCsv = nullptr;
     QAction* m_pFileCancel = nullptr;
     QAction* m_pEditClearList = nullptr;
     QAction* m_pOptionsBeside = nullptr;
@@ -129,6 +136,7 @@ private:
     double m_fFileDone = 0;
 
     QString m_strNote;
+    QString m_strExportFile;
 
     QPointer<CHelpWindow> m_pHelpWindow;
     QPointer<CAddressBox> m_pAddressBox;

@@ -1,5 +1,6 @@
 #include "ui/CTarvekApp.h"
 
+#include "csv/CCsvExportJob.h"
 #include "engine/CConversionJob.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CMainFrame.h"
@@ -33,11 +34,14 @@ CTarvekApp::CTarvekApp(std::unique_ptr<QSettings> pSettings, tarvek::CFileSystem
                        QObject* pParent)
     : QObject(pParent), m_pSettings(std::move(pSettings)), m_claims(fileSystem),
       m_doc(*this, fileSystem, m_claims, m_options), m_openService(m_doc, m_recentFiles),
-      m_queue(fileSystem, m_claims), m_messageBoxes(*m_pSettings), m_fileDialog(*m_pSettings),
-      m_pMessageSink(&m_messageBoxes), m_pFileChooser(&m_fileDialog), m_pLauncher(&m_desktop)
+      m_queue(fileSystem, m_claims), m_exporter(fileSystem), m_messageBoxes(*m_pSettings),
+      m_fileDialog(*m_pSettings), m_pMessageSink(&m_messageBoxes), m_pFileChooser(&m_fileDialog),
+      m_pLauncher(&m_desktop)
 {
     connect(&m_queue, &CConversionQueue::FileDone, this, &CTarvekApp::OnFileDone);
     connect(&m_queue, &CConversionQueue::RunFinished, this, &CTarvekApp::OnRunFinished);
+    connect(&m_exporter, &CCsvExporter::Finished, this, &CTarvekApp::OnExportFinished);
+    connect(&m_exporter, &CCsvExporter::Cancelled, this, &CTarvekApp::OnExportCancelled);
 }
 
 CTarvekApp::~CTarvekApp()
@@ -103,6 +107,10 @@ void CTarvekApp::CreateMainFrame()
     pFrame->ShowOptions(m_options);
     connect(pFrame, &CMainFrame::FileOpenRequested, this, &CTarvekApp::OnFileOpen);
     connect(pFrame, &CMainFrame::CancelRequested, &m_queue, &CConversionQueue::Cancel);
+    connect(pFrame, &CMainFrame::CancelRequested, &m_exporter, &CCsvExporter::Cancel);
+    connect(pFrame, &CMainFrame::ExportCsvRequested, this, &CTarvekApp::OnExportCsv);
+    connect(pView, &CTarvekView::ConvertedFileSelected, pFrame, &CMainFrame::SetExportFile);
+    connect(&m_exporter, &CCsvExporter::Progress, pFrame, &CMainFrame::ShowFileProgress);
     connect(pFrame, &CMainFrame::RecentFileRequested, this, &CTarvekApp::OnOpenRecentFile);
     connect(pFrame, &CMainFrame::FilesDropped, this, &CTarvekApp::OnDropFiles);
     connect(pFrame, &CMainFrame::ClearListRequested, this, &CTarvekApp::OnClearList);
@@ -138,6 +146,44 @@ void CTarvekApp::OnFileOpen()
         return;
     m_records.m_bBatchMode = true;
     OpenDocumentFiles(*files);
+}
+
+void CTarvekApp::OnExportCsv()
+{
+    const QString strSource = m_pMainFrame->GetExportFile();
+    if (strSource.isEmpty() || m_exporter.IsBusy())
+        return;
+    const std::optional<QString> strTarget = m_pFileChooser->ChooseCsvFile(
+        m_pMainFrame.get(), QString::fromStdString(tarvek::MakeCsvPath(strSource.toStdString())));
+    if (!strTarget)
+        return;
+    m_pMainFrame->ShowBusy(tr("Exporting %1 to CSV").arg(QFileInfo(strSource).fileName()));
+    m_exporter.Export(strSource, QDir::toNativeSeparators(*strTarget));
+}
+
+void CTarvekApp::OnExportFinished(const CConversionOutcome& outcome)
+{
+    if (!m_pMainFrame || !m_pMainFrame->isVisible())
+        return;
+    const tarvek::ConversionRecord& record = outcome.m_record;
+    const QString strName = QFileInfo(QString::fromStdString(record.m_strSource)).fileName();
+    m_pMainFrame->ShowIdle();
+    if (outcome.m_bOpened) {
+        m_pMainFrame->ShowNote(
+            tr("%1: Exported to %2")
+                .arg(strName, QFileInfo(QString::fromStdString(record.m_strTarget)).fileName()));
+    } else {
+        m_pMainFrame->ShowNote(strName + QStringLiteral(": ") + QString::fromStdString(record.m_strResult));
+    }
+    ShowNotes(outcome);
+}
+
+void CTarvekApp::OnExportCancelled()
+{
+    if (m_pMainFrame && m_pMainFrame->isVisible()) {
+        m_pMainFrame->ShowIdle();
+        m_pMainFrame->ShowNote(tr("Export cancelled"));
+    }
 }
 
 void CTarvekApp::OnOpenRecentFile(int nIndex)

@@ -6,6 +6,7 @@
 #include "engine/ConversionRecord.h"
 #include "ui/CConversionOptions.h"
 #include "ui/CConversionQueue.h"
+#include "ui/CCsvExporter.h"
 #include "ui/CDesktopLauncher.h"
 #include "ui/CDocOpenService.h"
 #include "ui/CFileChooser.h"
@@ -53,6 +54,9 @@ public:
     int ExitInstance() override;
 
     void OnFileOpen();
+    // Asks where to write the CSV files of the selected row's C3D file and writes them on
+    // the exporter's thread; a failure shows its boxes when it ends.
+    void OnExportCsv();
     void OnOpenRecentFile(int nIndex);
     void OnDropFiles(const QStringList& paths);
     void OnClearList();
@@ -73,6 +77,7 @@ public:
     const QList<CRecordNotes>& GetNotes() const { return m_notes; }
     const CConversionOptions& GetOptions() const { return m_options; }
     CConversionQueue& GetQueue() { return m_queue; }
+    CCsvExporter& GetExporter() { return m_exporter; }
     QSettings& GetSettings() { return *m_pSettings; }
 
     void ShowMessage(const std::string& strText, tarvek::EMessageIcon eIcon) override;
@@ -93,6 +98,8 @@ private:
     void CreateMainFrame();
     void OnFileDone(const CConversionOutcome& outcome);
     void OnRunFinished(const CRunReport& report);
+    void OnExportFinished(const CConversionOutcome& outcome);
+    void OnExportCancelled();
     void ShowNotes(const CConversionOutcome& outcome);
     // records[i] is the record of the run's outcome i.
     void ShowSummary(const CRunReport& report, const QList<int>& records);
@@ -122,6 +129,7 @@ private:
     CTarvekDoc m_doc;
     CDocOpenService m_openService;
     CConversionQueue m_queue;
+    CCsvExporter m_exporter;
     CMessageBoxSink m_messageBoxes;
     CFileDialogChooser m_fileDialog;
     CDesktopLauncher m_desktop;

@@ -83,6 +83,44 @@ TEST(Interrupt, AbandonsTheConversionsUnderWayAndLeavesNothing)
     }
 }
 
+// An export is abandoned as a conversion is: its files are not put in place, older ones stay.
+TEST(Interrupt, AbandonsAnExportAndLeavesNothing)
+{
+    CScratchDir dir, output;
+    dir.Write("a-small.wdq", Recording());
+    WriteSparseRecording(dir.Path("b-large.wdq"), 1u << 30);
+    dir.Write("b-large.csv", {7, 7, 7});
+    std::set<std::string> before;
+    for (const std::string& strName : dir.List())
+        before.insert(strName);
+    before.insert("a-small.csv");
+
+    const pid_t pid = SpawnCli({"--csv", dir.Path("a-small.wdq"), dir.Path("b-large.wdq")},
+                               output.Path("out"), output.Path("err"));
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int nStatus = 0;
+    while (CountTemporaries(dir) < 1 && ::waitpid(pid, &nStatus, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(CountTemporaries(dir), 1u) << "the export was not seen under way";
+    ::kill(pid, SIGINT);
+    ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 128 + SIGINT);
+    const std::vector<std::uint8_t> out = CScratchDir::Read(output.Path("out"));
+    EXPECT_EQ(std::string(out.begin(), out.end()),
+              "Exported: " + dir.Path("a-small.wdq") + " -> " + dir.Path("a-small.csv") + "\n");
+    const std::vector<std::uint8_t> err = CScratchDir::Read(output.Path("err"));
+    EXPECT_EQ(std::string(err.begin(), err.end()), "tarvek-cli: interrupted by SIGINT; 1 of 2 files done\n");
+    std::set<std::string> after;
+    for (const std::string& strName : dir.List())
+        after.insert(strName);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(CScratchDir::Read(dir.Path("b-large.csv")), (std::vector<std::uint8_t>{7, 7, 7}));
+}
+
 } // namespace
 } // namespace tarvek::test
 

@@ -7,7 +7,7 @@ completion=$1 cli=$2 work=$3
 source /usr/share/bash-completion/bash_completion
 source "$completion"
 rm -rf "$work" && mkdir -p "$work/trials" && cd "$work" || exit 1
-touch a.wdq B.WDQ c.Wdh d.whc e.c3d notes.txt wdq
+touch a.wdq B.WDQ c.Wdh d.whc e.c3d F.C3D notes.txt wdq
 failures=0
 
 # The completions, sorted, at the end of "tarvek-cli LINE"; the words are split as bash
@@ -42,7 +42,10 @@ expect() {
 
 recordings="B.WDQ a.wdq c.Wdh d.whc trials"
 expect "$recordings" ""
-expect "$recordings" "--info --json "
+expect "$recordings" "-r "
+# What --csv and --info read: C3D files too.
+expect "B.WDQ F.C3D a.wdq c.Wdh d.whc e.c3d trials" "--info --json "
+expect "B.WDQ F.C3D a.wdq c.Wdh d.whc e.c3d trials" "--csv -o out "
 expect "trials" "tr"
 expect "trials" "-o "
 expect "trials" "--output-dir="

@@ -103,8 +103,21 @@ public:
         return strFolder;
     }
 
+    std::optional<QString> ChooseCsvFile(QWidget*, const QString& strSuggested) override
+    {
+        m_csvSuggestions.append(strSuggested);
+        if (m_csvFiles.empty())
+            return std::nullopt;
+        const QString strFile = m_csvFiles.front();
+        m_csvFiles.pop_front();
+        return strFile;
+    }
+
     std::deque<QStringList> m_answers;
     std::deque<QString> m_folders;
+    std::deque<QString> m_csvFiles;
+    // The name each Export CSV dialog started with.
+    QStringList m_csvSuggestions;
     // Where each folder dialog started.
     QStringList m_folderStarts;
     int m_nCalls = 0;

@@ -82,9 +82,10 @@ private slots:
         QCOMPARE(menus.size(), 5);
         QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
         QCOMPARE(MenuTexts(*menus[0]->menu()),
-                 (QStringList{"&Open...", "&Cancel", "-", "Recent &File", "-", "E&xit"}));
+                 (QStringList{"&Open...", "&Export CSV...", "&Cancel", "-", "Recent &File", "-", "E&xit"}));
         QVERIFY(!menus[0]->menu()->actions()[1]->isEnabled());
-        QVERIFY(!menus[0]->menu()->actions()[3]->isEnabled());
+        QVERIFY(!menus[0]->menu()->actions()[2]->isEnabled());
+        QVERIFY(!menus[0]->menu()->actions()[4]->isEnabled());
         QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(MenuTexts(*menus[1]->menu()), QStringList{"Clear &List"});
         QCOMPARE(menus[2]->text(), QStringLiteral("&View"));

@@ -1,11 +1,14 @@
-// tarvek-screenshot OUT.png FILE...: opens the real main window, converts the files as if
-// chosen in File Open, selects the first converted row, and saves a picture of the window
-// as the X server shows it. For the README's screenshot, under Xvfb. Messages are printed
+// tarvek-screenshot [--export-csv] [--file-menu] OUT.png FILE...: opens the real main
+// window, converts the files as if chosen in File Open, selects the first converted row,
+// and saves a picture of the window as the X server shows it. For the README's screenshot,
+// under Xvfb. --export-csv first exports the row's C3D file with File > Export CSV to the
+// name the dialog suggests, --file-menu shows the File menu open. Messages are printed
 // instead of shown in boxes, so that a failing file does not stop it; settings go to a
 // temporary folder.
 
 #include "ui/AppIcons.h"
 #include "ui/CChannelPane.h"
+#include "ui/CCsvExporter.h"
 #include "ui/CMainFrame.h"
 #include "ui/CResultsList.h"
 #include "ui/CResultsModel.h"
@@ -13,6 +16,8 @@
 #include "ui/CTarvekView.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +31,10 @@ public:
     explicit CSelection(QStringList files) : m_files(std::move(files)) {}
     std::optional<QStringList> ChooseFiles(QWidget*) override { return m_files; }
     std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> ChooseCsvFile(QWidget*, const QString& strSuggested) override
+    {
+        return strSuggested;
+    }
 
 private:
     QStringList m_files;
@@ -55,9 +64,11 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setWindowIcon(LoadAppIcon());
-    const QStringList arguments = QApplication::arguments();
+    QStringList arguments = QApplication::arguments();
+    const bool bExportCsv = arguments.removeAll(QStringLiteral("--export-csv")) > 0;
+    const bool bFileMenu = arguments.removeAll(QStringLiteral("--file-menu")) > 0;
     if (arguments.size() < 3) {
-        std::fputs("Usage: tarvek-screenshot OUT.png FILE...\n", stderr);
+        std::fputs("Usage: tarvek-screenshot [--export-csv] [--file-menu] OUT.png FILE...\n", stderr);
         return 2;
     }
 
@@ -75,11 +86,11 @@ int main(int argc, char* argv[])
     pFrame->resize(960, 780);
     CResultsList* pList = pFrame->GetActiveView()->ResultList();
     int nExit = 1;
-    // Once the pane shows the file, a moment for the window manager to draw the frame.
-    QObject::connect(pFrame->GetActiveView()->ChannelPane(), &CChannelPane::FileShown, pFrame, [&] {
+    const auto Save = [&] {
+        // A moment for the window manager to draw the frame. Under X the screen holds the
+        // window manager's frame (and an open menu) too; Windows's screen, as Wine gives it,
+        // may read back black, so there Qt draws the window itself.
         QTimer::singleShot(300, pFrame, [&] {
-            // Under X the screen holds the window manager's frame too; Windows's screen, as
-            // Wine gives it, may read back black, so there Qt draws the window itself.
             const QRect rc = pFrame->frameGeometry();
             const QPixmap picture =
                 QGuiApplication::platformName() == QLatin1String("xcb")
@@ -88,6 +99,20 @@ int main(int argc, char* argv[])
             nExit = picture.save(arguments[1]) ? 0 : 1;
             QApplication::quit();
         });
+    };
+    const auto ShowMenuAndSave = [&] {
+        if (bFileMenu) {
+            QMenu* pMenu = pFrame->menuBar()->actions().constFirst()->menu();
+            pFrame->menuBar()->setActiveAction(pMenu->menuAction());
+        }
+        Save();
+    };
+    QObject::connect(&app.GetExporter(), &CCsvExporter::Finished, pFrame, ShowMenuAndSave);
+    QObject::connect(pFrame->GetActiveView()->ChannelPane(), &CChannelPane::FileShown, pFrame, [&] {
+        if (bExportCsv)
+            pFrame->findChild<QAction*>(QStringLiteral("fileExportCsv"))->trigger();
+        else
+            ShowMenuAndSave();
     });
     QObject::connect(&app.GetQueue(), &CConversionQueue::RunFinished, pFrame, [&] {
         for (int i = 0; i < pList->model()->rowCount(); ++i) {
