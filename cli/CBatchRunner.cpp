@@ -6,6 +6,7 @@
 #include "cli/Files.h"
 #include "cli/Interrupt.h"
 #include "engine/CConversionJob.h"
+#include "merge/CMergeJob.h"
 
 #include <set>
 #include <system_error>
@@ -31,7 +32,8 @@ struct CBatchRunner::CWorker {
 };
 
 CBatchRunner::CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr)
-    : m_options(options), m_pOut(pOut), m_pErr(pErr), m_line(pErr)
+    : m_options(options), m_pOut(pOut), m_pErr(pErr),
+      m_strTrial(options.m_strTrial.empty() ? std::string() : MakeAbsolute(options.m_strTrial)), m_line(pErr)
 {
 }
 
@@ -77,9 +79,19 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
 {
     const CFoundFile& file = (*m_pFiles)[nFile];
     CCliHost& host = worker.m_host;
+    const bool bMerge = !m_strTrial.empty();
+    std::string strPlan;
+    // A merged file is up to date when neither of its inputs changed after it was written.
     if (m_options.m_bNewer && m_claims.Claim(file.m_strTarget, file.m_strSource).empty() &&
-        IsUpToDate(file.m_strSource, file.m_strTarget)) {
+        IsUpToDate(file.m_strSource, file.m_strTarget) && (!bMerge || IsUpToDate(m_strTrial, file.m_strTarget))) {
         host.AddRecord(file.m_strSource, file.m_strTarget, kResultUpToDate);
+    } else if (bMerge) {
+        CMergeJob job(host, m_strTrial);
+        job.m_pClaims = &m_claims;
+        job.m_rule = m_options.m_rule;
+        job.Merge(file.m_strSource, file.m_strTarget);
+        if (job.HasPlan())
+            strPlan = job.GetPlan().Describe();
     } else {
         CConversionJob job(host);
         job.m_pClaims = &m_claims;
@@ -92,7 +104,7 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
     if (host.m_records.m_records.empty())
         return result;
     const ConversionRecord& record = host.m_records.m_records.back();
-    if (record.m_strResult == kResultConverted)
+    if (record.m_strResult == kResultConverted || record.m_strResult == kResultMerged)
         result.m_eOutcome = EOutcome::Converted;
     else if (record.m_strResult == kResultUpToDate)
         result.m_eOutcome = EOutcome::UpToDate;
@@ -102,16 +114,23 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
         return result;
     if (m_options.m_bJson) {
         CJsonObject object;
-        object.Add("source", record.m_strSource)
-            .Add("target", record.m_strTarget)
-            .Add("result", record.m_strResult)
-            .Add("messages", host.m_messages)
+        object.Add("source", record.m_strSource);
+        if (bMerge)
+            object.Add("trial", m_strTrial);
+        object.Add("target", record.m_strTarget).Add("result", record.m_strResult);
+        if (!strPlan.empty())
+            object.Add("alignment", strPlan);
+        object.Add("messages", host.m_messages)
             .Add("warnings", host.m_warnings);
         result.m_strOut = object.ToString() + "\n";
     } else {
         result.m_strErr = host.m_strEcho;
         result.m_strOut = record.m_strResult + ": " + record.m_strSource + " -> " +
-                          (record.m_strTarget.empty() ? "(none)" : record.m_strTarget) + "\n";
+                          (record.m_strTarget.empty() ? "(none)" : record.m_strTarget) +
+                          (bMerge && !strPlan.empty() && result.m_eOutcome == EOutcome::Converted
+                               ? " (into " + m_strTrial + ": " + strPlan + ")"
+                               : "") +
+                          "\n";
     }
     return result;
 }
@@ -250,8 +269,8 @@ int CBatchRunner::Run(const std::vector<CFoundFile>& files)
         return 128 + nSignal;
     }
     if (!m_options.m_bJson && files.size() > 1) {
-        std::fprintf(m_pOut, "%zu files: %zu converted, %zu up to date, %zu failed\n", files.size(),
-                     m_nConverted, m_nUpToDate, m_nFailed);
+        std::fprintf(m_pOut, "%zu files: %zu %s, %zu up to date, %zu failed\n", files.size(), m_nConverted,
+                     m_strTrial.empty() ? "converted" : "merged", m_nUpToDate, m_nFailed);
         std::fflush(m_pOut);
     }
     return m_nFailed == 0 ? 0 : 1;

@@ -54,6 +54,8 @@ private:
     std::FILE* m_pOut;
     std::FILE* m_pErr;
     const std::vector<CFoundFile>* m_pFiles = nullptr;
+    // With --into, the trial's full path.
+    std::string m_strTrial;
     CTargetClaims m_claims;
     // Of the sources, for the progress line alone.
     std::vector<std::uint64_t> m_sizes;

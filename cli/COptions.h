@@ -1,5 +1,7 @@
 #pragma once
 
+#include "merge/CAlignmentRule.h"
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,12 @@ struct COptions {
     std::string m_strOutputDir;
     // 0: one per processor.
     unsigned m_nJobs = 1;
+    // --into: each recording goes into this trial; --offset or --sync place it there.
+    std::string m_strTrial;
+    std::string m_strOffset;
+    std::string m_strSync;
+    // What --offset or --sync say, read.
+    CAlignmentRule m_rule;
     std::vector<std::string> m_paths;
 };
 

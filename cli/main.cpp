@@ -6,8 +6,10 @@
 #include "cli/COptions.h"
 #include "cli/Console.h"
 #include "cli/FindRecordings.h"
+#include "cli/Files.h"
 #include "cli/Info.h"
 #include "cli/Interrupt.h"
+#include "cli/MergeInfo.h"
 
 #include <cstdio>
 #include <string>
@@ -27,13 +29,18 @@ const char* const kVersion = "tarvek-cli " TARVEK_VERSION "\n"
                              "This is free software: you are free to change and redistribute it.\n"
                              "There is NO WARRANTY, to the extent permitted by law.\n";
 
-int Describe(const std::vector<CFoundFile>& files, bool bJson)
+int Describe(const std::vector<CFoundFile>& files, const COptions& options)
 {
+    const bool bJson = options.m_bJson;
+    const std::string strTrial = options.m_strTrial.empty() ? std::string() : MakeAbsolute(options.m_strTrial);
     CCliHost host(!bJson, stderr);
     int nExit = kExitSucceeded;
     for (const CFoundFile& file : files) {
         host.BeginFile(file.m_strSource);
-        if (!PrintInfo(host, file.m_strSource, bJson, stdout))
+        const bool bDescribed = strTrial.empty()
+                                    ? PrintInfo(host, file.m_strSource, bJson, stdout)
+                                    : PrintMergeInfo(host, strTrial, file.m_strSource, options.m_rule, bJson, stdout);
+        if (!bDescribed)
             nExit = kExitFailed;
         std::fflush(stdout);
     }
@@ -70,7 +77,7 @@ int main(int argc, char** argv)
     if (files.empty() && !options.m_bQuiet)
         std::fputs("tarvek-cli: no recording found\n", stderr);
     if (options.m_bInfo) {
-        const int nExit = Describe(files, options.m_bJson);
+        const int nExit = Describe(files, options);
         return errors.empty() ? nExit : kExitFailed;
     }
 
