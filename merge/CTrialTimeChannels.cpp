@@ -25,6 +25,8 @@ CTrialTimeChannels::CTrialTimeChannels(CRecordingValues& recording, double fReco
         return;
     }
     m_recording.Seek(0);
+    // Values before the trial's first instant are made, and dropped.
+    m_nSkip = m_nNextOut > 0 ? static_cast<std::uint64_t>(m_nNextOut) : 0;
     // Linear phase, its delay taken out, so that value j lies at j / fTrialRate seconds from
     // the recording's first sample; one thread, as each conversion of a batch has.
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -80,6 +82,14 @@ std::size_t CTrialTimeChannels::TakeCopied(float* pValues, std::size_t nInstants
 
 std::size_t CTrialTimeChannels::TakeResampled(float* pValues, std::size_t nInstants)
 {
+    while (m_nSkip > 0) {
+        if (m_nOutputUsed == m_output.size() && !Resample())
+            return 0;
+        const std::size_t nDrop =
+            static_cast<std::size_t>(std::min<std::uint64_t>(m_nSkip, (m_output.size() - m_nOutputUsed) / m_nChannels));
+        m_nOutputUsed += nDrop * m_nChannels;
+        m_nSkip -= nDrop;
+    }
     if (m_nOutputUsed == m_output.size() && !Resample())
         return 0;
     const std::size_t nHeld = (m_output.size() - m_nOutputUsed) / m_nChannels;

@@ -49,6 +49,7 @@ private:
     std::size_t m_nInputUsed = 0;
     std::vector<float> m_output;
     std::size_t m_nOutputUsed = 0;
+    std::uint64_t m_nSkip = 0;
     bool m_bInputDone = false;
     bool m_bDrained = false;
 };
