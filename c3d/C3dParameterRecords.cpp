@@ -48,8 +48,8 @@ void WriteGroupRecord(COutStream& target, const std::string& strName, bool bLock
 
 void WriteParameterRecord(COutStream& target, const std::string& strName, bool bLocked, int nGroupId,
                           std::int8_t nType, const std::uint8_t* pDims, std::size_t nDims,
-                          const std::uint8_t* pData, std::size_t nDataBytes, const std::string& strDescription,
-                          std::uint64_t* pDataPosition)
+                          const std::uint8_t* pData, std::size_t nDataBytes,
+                          const std::string& strDescription, std::uint64_t* pDataPosition)
 {
     const std::uint8_t nName = NameLength(strName, bLocked);
     const auto nDescription = static_cast<std::uint8_t>(strDescription.size());

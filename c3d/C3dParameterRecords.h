@@ -25,8 +25,8 @@ void WriteGroupRecord(COutStream& target, const std::string& strName, bool bLock
 // when given, receives the byte of the file where the values start.
 void WriteParameterRecord(COutStream& target, const std::string& strName, bool bLocked, int nGroupId,
                           std::int8_t nType, const std::uint8_t* pDims, std::size_t nDims,
-                          const std::uint8_t* pData, std::size_t nDataBytes, const std::string& strDescription,
-                          std::uint64_t* pDataPosition = nullptr);
+                          const std::uint8_t* pData, std::size_t nDataBytes,
+                          const std::string& strDescription, std::uint64_t* pDataPosition = nullptr);
 
 // Writes the zero byte that ends the records, zeros up to the end of the last block, the
 // block count into the section header and the first block of the frames into word 9 of

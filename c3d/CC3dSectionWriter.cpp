@@ -72,8 +72,9 @@ std::uint16_t CC3dSectionWriter::WriteParameters(COutStream& target, const std::
     for (const CC3dParameter& param : params) {
         const bool bDataStart = nDataStartValue == 0 && IsDataStart(param, nPointGroup);
         WriteParameterRecord(target, param.m_strName, param.m_bLocked, param.m_nGroupId, param.m_nType,
-                             param.m_dims.data(), param.m_dims.size(), param.m_data.data(), param.m_data.size(),
-                             param.m_strDescription, bDataStart ? &nDataStartValue : nullptr);
+                             param.m_dims.data(), param.m_dims.size(), param.m_data.data(),
+                             param.m_data.size(), param.m_strDescription,
+                             bDataStart ? &nDataStartValue : nullptr);
     }
     const std::uint16_t nDataStart = FinishParameterSection(target);
     if (nDataStartValue != 0) {

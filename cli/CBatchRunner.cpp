@@ -83,7 +83,8 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
     std::string strPlan;
     // A merged file is up to date when neither of its inputs changed after it was written.
     if (m_options.m_bNewer && m_claims.Claim(file.m_strTarget, file.m_strSource).empty() &&
-        IsUpToDate(file.m_strSource, file.m_strTarget) && (!bMerge || IsUpToDate(m_strTrial, file.m_strTarget))) {
+        IsUpToDate(file.m_strSource, file.m_strTarget) &&
+        (!bMerge || IsUpToDate(m_strTrial, file.m_strTarget))) {
         host.AddRecord(file.m_strSource, file.m_strTarget, kResultUpToDate);
     } else if (bMerge) {
         CMergeJob job(host, m_strTrial);
@@ -120,8 +121,7 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
         object.Add("target", record.m_strTarget).Add("result", record.m_strResult);
         if (!strPlan.empty())
             object.Add("alignment", strPlan);
-        object.Add("messages", host.m_messages)
-            .Add("warnings", host.m_warnings);
+        object.Add("messages", host.m_messages).Add("warnings", host.m_warnings);
         result.m_strOut = object.ToString() + "\n";
     } else {
         result.m_strErr = host.m_strEcho;

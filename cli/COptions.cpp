@@ -104,9 +104,9 @@ const COptionEntry* FindShort(char c, std::string& strError)
 bool SetValue(const COptionEntry& entry, const std::string& strValue, COptions& options,
               std::string& strError)
 {
-    for (const auto& [pszName, pValue] : {std::pair{"into", &COptions::m_strTrial},
-                                          std::pair{"offset", &COptions::m_strOffset},
-                                          std::pair{"sync", &COptions::m_strSync}}) {
+    for (const auto& [pszName, pValue] :
+         {std::pair{"into", &COptions::m_strTrial}, std::pair{"offset", &COptions::m_strOffset},
+          std::pair{"sync", &COptions::m_strSync}}) {
         if (std::string(entry.m_pszLong) != pszName)
             continue;
         if (strValue.empty()) {
@@ -205,7 +205,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
         strError = "--offset and --sync cannot both place the recording";
         return false;
     }
-    if (!options.m_strOffset.empty() && !CAlignmentRule::ParseOffset(options.m_strOffset, options.m_rule, strError))
+    if (!options.m_strOffset.empty() &&
+        !CAlignmentRule::ParseOffset(options.m_strOffset, options.m_rule, strError))
         return false;
     if (!options.m_strSync.empty() && !CAlignmentRule::ParseSync(options.m_strSync, options.m_rule, strError))
         return false;

@@ -12,7 +12,8 @@ namespace {
 void PrintPlan(const CMergePlan& plan, const std::string& strTrial, const std::string& strSource, bool bJson,
                CCliHost& host, std::FILE* pOut)
 {
-    const double fCovered = static_cast<double>(plan.m_nCoveredEnd - plan.m_nCoveredFirst) / plan.m_fTrialRate;
+    const double fCovered =
+        static_cast<double>(plan.m_nCoveredEnd - plan.m_nCoveredFirst) / plan.m_fTrialRate;
     const double fTrial = static_cast<double>(plan.m_nTrialInstants) / plan.m_fTrialRate;
     if (bJson) {
         CJsonObject object;
@@ -77,9 +78,10 @@ bool PrintMergeInfo(CCliHost& host, const std::string& strTrial, const std::stri
     try {
         if (!merger.Open(strTrial, strSource, rule))
             return fail(merger.GetFailure() == CMerger::EFailure::Recording ? kResultCouldNotOpen
-                                                                           : kResultCouldNotMerge);
+                                                                            : kResultCouldNotMerge);
     } catch (const CFileException& error) {
-        host.ShowMessage("Could not read file " + strSource + ": " + error.m_strReason, EMessageIcon::Warning);
+        host.ShowMessage("Could not read file " + strSource + ": " + error.m_strReason,
+                         EMessageIcon::Warning);
         return fail(kResultCouldNotOpen);
     }
     PrintPlan(merger.GetPlan(), strTrial, strSource, bJson, host, pOut);

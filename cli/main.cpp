@@ -5,8 +5,8 @@
 #include "cli/CCliHost.h"
 #include "cli/COptions.h"
 #include "cli/Console.h"
-#include "cli/FindRecordings.h"
 #include "cli/Files.h"
+#include "cli/FindRecordings.h"
 #include "cli/Info.h"
 #include "cli/Interrupt.h"
 #include "cli/MergeInfo.h"
@@ -32,14 +32,15 @@ const char* const kVersion = "tarvek-cli " TARVEK_VERSION "\n"
 int Describe(const std::vector<CFoundFile>& files, const COptions& options)
 {
     const bool bJson = options.m_bJson;
-    const std::string strTrial = options.m_strTrial.empty() ? std::string() : MakeAbsolute(options.m_strTrial);
+    const std::string strTrial =
+        options.m_strTrial.empty() ? std::string() : MakeAbsolute(options.m_strTrial);
     CCliHost host(!bJson, stderr);
     int nExit = kExitSucceeded;
     for (const CFoundFile& file : files) {
         host.BeginFile(file.m_strSource);
-        const bool bDescribed = strTrial.empty()
-                                    ? PrintInfo(host, file.m_strSource, bJson, stdout)
-                                    : PrintMergeInfo(host, strTrial, file.m_strSource, options.m_rule, bJson, stdout);
+        const bool bDescribed = strTrial.empty() ? PrintInfo(host, file.m_strSource, bJson, stdout)
+                                                 : PrintMergeInfo(host, strTrial, file.m_strSource,
+                                                                  options.m_rule, bJson, stdout);
         if (!bDescribed)
             nExit = kExitFailed;
         std::fflush(stdout);

@@ -18,7 +18,10 @@ public:
     double GetLeast() const { return m_fLeast; }
     double GetGreatest() const { return m_fGreatest; }
     // Halfway between the least and greatest value; after the first pass.
-    double GetMiddle() const { return 0.5 * (static_cast<double>(m_fLeast) + static_cast<double>(m_fGreatest)); }
+    double GetMiddle() const
+    {
+        return 0.5 * (static_cast<double>(m_fLeast) + static_cast<double>(m_fGreatest));
+    }
 
     void SetLevel(double fLevel) { m_fLevel = fLevel; }
     // The second pass, in order: true once the edge is found. Values that are not numbers

@@ -25,7 +25,8 @@ bool CMergeJob::Merge(const std::string& strRecording, const std::string& strTar
         return false;
     }
     if (!m_fileSystem.Exists(m_strTrial))
-        return Refuse(strRecording, strTarget, kResultCouldNotMerge, "The trial " + m_strTrial + " could not be found");
+        return Refuse(strRecording, strTarget, kResultCouldNotMerge,
+                      "The trial " + m_strTrial + " could not be found");
     if (m_pClaims) {
         const std::string strFirst = m_pClaims->Claim(strTarget, strRecording);
         if (!strFirst.empty())
@@ -46,7 +47,8 @@ bool CMergeJob::Merge(const std::string& strRecording, const std::string& strTar
         if (!merger.Open(m_strTrial, strRecording, m_rule)) {
             m_host.EndWaitCursor();
             if (merger.GetFailure() == CMerger::EFailure::Recording)
-                return Refuse(strRecording, strTarget, kResultCouldNotOpen, "Could not open file " + strRecording);
+                return Refuse(strRecording, strTarget, kResultCouldNotOpen,
+                              "Could not open file " + strRecording);
             return Refuse(strRecording, strTarget, kResultCouldNotMerge, "");
         }
         m_plan = merger.GetPlan();

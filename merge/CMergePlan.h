@@ -39,7 +39,8 @@ struct CMergePlan {
     std::uint64_t m_nRecordingInstants = 0;
     std::uint64_t m_nCut = 0;
 
-    // One line: "first sample at +0.0125 s (sync CH003@2.5: edge at sample 1234.56), 2000/s resampled to 1000/s".
+    // One line: "first sample at +0.0125 s (sync CH003@2.5: edge at sample 1234.56), 2000/s resampled to
+    // 1000/s".
     std::string Describe() const;
 };
 

@@ -102,8 +102,9 @@ std::size_t CMergedParameters::RemoveList(int nGroup, const std::string& strName
     return std::min(nPlace - nBefore, m_params.size());
 }
 
-void CMergedParameters::SetStrings(int nGroup, const std::string& strName, const std::vector<std::string>& strings,
-                                   const std::string& strDescription, bool bLocked)
+void CMergedParameters::SetStrings(int nGroup, const std::string& strName,
+                                   const std::vector<std::string>& strings, const std::string& strDescription,
+                                   bool bLocked)
 {
     CC3dParameter model;
     model.m_strName = strName;

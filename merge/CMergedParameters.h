@@ -50,8 +50,8 @@ private:
     // one string) per entry, at the place of NAME or else at the end.
     void SetStrings(int nGroup, const std::string& strName, const std::vector<std::string>& strings,
                     const std::string& strDescription, bool bLocked);
-    void SetNumbers(int nGroup, const std::string& strName, const std::vector<double>& values, std::size_t nWidth,
-                    std::int8_t nType, const std::string& strDescription, bool bLocked);
+    void SetNumbers(int nGroup, const std::string& strName, const std::vector<double>& values,
+                    std::size_t nWidth, std::int8_t nType, const std::string& strDescription, bool bLocked);
     void SetScalar(int nGroup, const std::string& strName, double fValue, std::int8_t nType,
                    const std::string& strDescription);
     // Removes NAME, NAME2, ...; returns where NAME was, or the end. Keeps the first's

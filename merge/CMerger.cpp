@@ -251,7 +251,8 @@ bool CMerger::FindTrialEdge(const CAlignmentRule::SEdge& edge)
     const int nChannel = FindChannel(edge.m_strChannel, {labels, descriptions});
     if (nChannel < 0)
         return Fail("The trial " + m_strTrial + " has no analog channel " + edge.m_strChannel +
-                    (labels.empty() ? std::string(" (it has none)") : " (its channels: " + ListChannels(labels) + ")"));
+                    (labels.empty() ? std::string(" (it has none)")
+                                    : " (its channels: " + ListChannels(labels) + ")"));
     const std::size_t nStride = channels.size();
     const std::string strName = Trimmed(labels[static_cast<std::size_t>(nChannel)]);
     const std::string strUnits = Trimmed(channels[static_cast<std::size_t>(nChannel)].m_strUnits);
@@ -305,8 +306,9 @@ void CMerger::Cover()
     const double fTrial = static_cast<double>(nTrial) / fRate;
     const double fCovered = static_cast<double>(nEnd - nFirst) / fRate;
     if (nEnd - nFirst < nTrial)
-        m_sink.ShowWarning("The recording covers " + Seconds(fCovered) + " s of the trial's " + Seconds(fTrial) +
-                           " s; its channels hold 0 for the other " + Seconds(fTrial - fCovered) + " s (" +
+        m_sink.ShowWarning("The recording covers " + Seconds(fCovered) + " s of the trial's " +
+                           Seconds(fTrial) + " s; its channels hold 0 for the other " +
+                           Seconds(fTrial - fCovered) + " s (" +
                            Seconds(static_cast<double>(nFirst) / fRate) + " s at the start, " +
                            Seconds(static_cast<double>(nTrial - nEnd) / fRate) + " s at the end)");
     const double fRecording = static_cast<double>(nInstants) / m_plan.m_fRecordingRate;
@@ -339,8 +341,9 @@ bool CMerger::BuildParameters()
     if (!std::isfinite(analog.m_fGenScale) || analog.m_fGenScale == 0.0f)
         m_sink.ShowWarning("The trial's ANALOG:GEN_SCALE is " + Number(analog.m_fGenScale) +
                            ", so readers compute no values from any channel");
-    const std::optional<float> fRate =
-        m_plan.m_bNewAnalogRate ? std::optional<float>(static_cast<float>(m_plan.m_fTrialRate)) : std::nullopt;
+    const std::optional<float> fRate = m_plan.m_bNewAnalogRate
+                                           ? std::optional<float>(static_cast<float>(m_plan.m_fTrialRate))
+                                           : std::nullopt;
     m_pParameters->AddChannels(analog.m_channels.size(), channels, ScaleUnder(analog.m_fGenScale), fRate);
 
     // The markers where the recording's samples were placed, within the trial.
@@ -355,12 +358,13 @@ bool CMerger::BuildParameters()
             ++nOutside;
             continue;
         }
-        events.push_back({marker.m_strComment.empty() ? "Event" : marker.m_strComment.substr(0, kEventLabelWidth),
-                          marker.m_strComment, fStart + fTime});
+        events.push_back(
+            {marker.m_strComment.empty() ? "Event" : marker.m_strComment.substr(0, kEventLabelWidth),
+             marker.m_strComment, fStart + fTime});
     }
     if (nOutside > 0)
-        m_sink.ShowWarning(std::to_string(nOutside) + " of the recording's event markers lie outside the trial " +
-                           "and are left out");
+        m_sink.ShowWarning(std::to_string(nOutside) +
+                           " of the recording's event markers lie outside the trial " + "and are left out");
     m_pParameters->AddEvents(m_pReader->GetEvents().size(), events);
 
     const float fPointScale = std::fabs(m_pReader->GetPoints().m_fScale);
@@ -368,15 +372,16 @@ bool CMerger::BuildParameters()
     const std::size_t nBlocks = (m_pParameters->GetBytes() + CC3dParameterSection::kBlockBytes - 1) /
                                 CC3dParameterSection::kBlockBytes;
     if (nBlocks > kMaxSectionBlocks)
-        return Fail("The trial's parameters with the recording's channels would take " + std::to_string(nBlocks) +
-                    " blocks, more than the 255 of a C3D parameter section");
+        return Fail("The trial's parameters with the recording's channels would take " +
+                    std::to_string(nBlocks) + " blocks, more than the 255 of a C3D parameter section");
     return true;
 }
 
 void CMerger::BuildHeader()
 {
     m_header = m_pReader->GetHeader();
-    const std::size_t nChannels = m_pReader->GetData().m_nChannels + static_cast<std::size_t>(m_pCod->m_nChannels);
+    const std::size_t nChannels =
+        m_pReader->GetData().m_nChannels + static_cast<std::size_t>(m_pCod->m_nChannels);
     m_header.m_nAnalogPerFrame = static_cast<std::uint16_t>(nChannels * m_plan.m_nSamplesPerFrame);
     m_header.m_nSamplesPerFrame = static_cast<std::uint16_t>(m_plan.m_nSamplesPerFrame);
     const float fPointScale = std::fabs(m_pReader->GetPoints().m_fScale);
@@ -439,8 +444,8 @@ void CMerger::WriteFrames(COutStream& target)
         if (nFirst >= nFrames)
             break;
         const auto nCount = static_cast<std::size_t>(std::min<std::uint64_t>(nChunkFrames, nFrames - nFirst));
-        const std::string strError =
-            m_pReader->ReadFrames(nFirst, nCount, frames, CC3dDataSection::kPoints | CC3dDataSection::kStored);
+        const std::string strError = m_pReader->ReadFrames(
+            nFirst, nCount, frames, CC3dDataSection::kPoints | CC3dDataSection::kStored);
         if (!strError.empty() || frames.m_nFrames != nCount)
             throw CTrialReadError(strError.empty() ? "The file became shorter while it was read" : strError);
         channels.Fill(added.data(), nCount * nPerFrame);

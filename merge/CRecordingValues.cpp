@@ -17,7 +17,8 @@ CRecordingValues::CRecordingValues(CCod& cod)
 std::size_t CRecordingValues::Read(float* pValues, std::size_t nInstants)
 {
     const std::uint64_t nLeft = m_nNext < m_nInstants ? m_nInstants - m_nNext : 0;
-    const auto nRead = static_cast<std::size_t>(std::min<std::uint64_t>({nInstants, kMaxInstantsPerRead, nLeft}));
+    const auto nRead =
+        static_cast<std::size_t>(std::min<std::uint64_t>({nInstants, kMaxInstantsPerRead, nLeft}));
     if (nRead == 0)
         return 0;
     const std::size_t nWords = nRead * m_nChannels;

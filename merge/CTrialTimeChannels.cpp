@@ -50,7 +50,8 @@ CTrialTimeChannels::~CTrialTimeChannels()
 std::uint64_t CTrialTimeChannels::GetResampledInstants(std::uint64_t nInstants, double fRecordingRate,
                                                        double fTrialRate)
 {
-    return static_cast<std::uint64_t>(std::llround(static_cast<double>(nInstants) * fTrialRate / fRecordingRate));
+    return static_cast<std::uint64_t>(
+        std::llround(static_cast<double>(nInstants) * fTrialRate / fRecordingRate));
 }
 
 void CTrialTimeChannels::Fill(float* pValues, std::size_t nInstants)
@@ -59,7 +60,8 @@ void CTrialTimeChannels::Fill(float* pValues, std::size_t nInstants)
         std::size_t nDone = 0;
         if (m_nNextOut < 0) {
             // Before the recording's first value.
-            nDone = static_cast<std::size_t>(std::min<std::int64_t>(-m_nNextOut, static_cast<std::int64_t>(nInstants)));
+            nDone = static_cast<std::size_t>(
+                std::min<std::int64_t>(-m_nNextOut, static_cast<std::int64_t>(nInstants)));
             std::fill(pValues, pValues + nDone * m_nChannels, 0.0f);
         } else {
             nDone = m_bEqualRates ? TakeCopied(pValues, nInstants) : TakeResampled(pValues, nInstants);
@@ -85,8 +87,8 @@ std::size_t CTrialTimeChannels::TakeResampled(float* pValues, std::size_t nInsta
     while (m_nSkip > 0) {
         if (m_nOutputUsed == m_output.size() && !Resample())
             return 0;
-        const std::size_t nDrop =
-            static_cast<std::size_t>(std::min<std::uint64_t>(m_nSkip, (m_output.size() - m_nOutputUsed) / m_nChannels));
+        const std::size_t nDrop = static_cast<std::size_t>(
+            std::min<std::uint64_t>(m_nSkip, (m_output.size() - m_nOutputUsed) / m_nChannels));
         m_nOutputUsed += nDrop * m_nChannels;
         m_nSkip -= nDrop;
     }
@@ -114,8 +116,9 @@ bool CTrialTimeChannels::Resample()
         // Without input, the resampler gives what its filter still holds, then nothing.
         const float* pIn = m_bInputDone ? nullptr : m_input.data() + m_nInputUsed * m_nChannels;
         std::size_t nUsed = 0;
-        const soxr_error_t error = soxr_process(m_pResampler, pIn, m_bInputDone ? 0 : m_nInputHeld - m_nInputUsed,
-                                                &nUsed, m_output.data(), nCapacity, &nOut);
+        const soxr_error_t error =
+            soxr_process(m_pResampler, pIn, m_bInputDone ? 0 : m_nInputHeld - m_nInputUsed, &nUsed,
+                         m_output.data(), nCapacity, &nOut);
         if (error)
             throw std::runtime_error(std::string("The resampler failed: ") + error);
         m_nInputUsed += nUsed;

@@ -17,8 +17,8 @@ namespace tarvek {
 // instants the recording does not reach hold 0.
 class CTrialTimeChannels {
 public:
-    CTrialTimeChannels(CRecordingValues& recording, double fRecordingRate, double fTrialRate, bool bEqualRates,
-                       std::int64_t nShift);
+    CTrialTimeChannels(CRecordingValues& recording, double fRecordingRate, double fTrialRate,
+                       bool bEqualRates, std::int64_t nShift);
     ~CTrialTimeChannels();
     CTrialTimeChannels(const CTrialTimeChannels&) = delete;
     CTrialTimeChannels& operator=(const CTrialTimeChannels&) = delete;

@@ -44,7 +44,8 @@ inline CWdqBuilder Recording(double fInterval, const std::vector<std::vector<dou
 
 // A trial of analog channels only: nChannels at fRate, nPerFrame samples per frame,
 // values instant by instant, channel by channel, as floats with scale 1.
-inline CC3dBuilder AnalogTrial(std::size_t nChannels, float fRate, int nPerFrame, const std::vector<float>& values)
+inline CC3dBuilder AnalogTrial(std::size_t nChannels, float fRate, int nPerFrame,
+                               const std::vector<float>& values)
 {
     std::vector<std::string> units(nChannels, "V");
     return CC3dBuilder::Calibrated(units, fRate, nPerFrame, values, {});
@@ -60,7 +61,8 @@ struct SMerge {
     std::unique_ptr<CC3dReader> m_pReader;
 };
 
-inline std::unique_ptr<SMerge> Merge(const CC3dBuilder::Bytes& trial, const std::vector<std::uint8_t>& recording,
+inline std::unique_ptr<SMerge> Merge(const CC3dBuilder::Bytes& trial,
+                                     const std::vector<std::uint8_t>& recording,
                                      const CAlignmentRule& rule = {})
 {
     auto merge = std::make_unique<SMerge>();

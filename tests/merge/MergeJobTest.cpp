@@ -81,7 +81,8 @@ TEST(MergeJob, ATrialWithoutChannelsTakesTheSmallestMultipleOfItsFrameRateAtOrAb
 
 TEST(MergeJob, ChannelsPast255GoOnInTheListsThatTheFormatDefines)
 {
-    const auto merge = Merge(AnalogTrial(254, 1000, 1, std::vector<float>(254 * 20, 1.5f)).Build(), Ramp(1000, 20, 3));
+    const auto merge =
+        Merge(AnalogTrial(254, 1000, 1, std::vector<float>(254 * 20, 1.5f)).Build(), Ramp(1000, 20, 3));
     ASSERT_TRUE(merge->m_bMerged);
     const CC3dParameterSection& params = merge->m_pReader->GetParameters();
     EXPECT_EQ(params.Find("ANALOG", "USED")->GetWhole(0), 257);
@@ -107,12 +108,18 @@ TEST(MergeJob, ErrorsSayWhyAndWriteNothing)
         Texts m_messages;
     };
     for (const SCase& test : {
-             SCase{{'n', 'o', 't'}, Ramp(1000, 10), kResultCouldNotMerge,
+             SCase{{'n', 'o', 't'},
+                   Ramp(1000, 10),
+                   kResultCouldNotMerge,
                    {"Could not read the trial trial.c3d: The file is shorter than a C3D header block",
                     kResultCouldNotMerge}},
-             SCase{empty.Build(), Ramp(1000, 10), kResultCouldNotMerge,
+             SCase{empty.Build(),
+                   Ramp(1000, 10),
+                   kResultCouldNotMerge,
                    {"The trial trial.c3d holds no frames", kResultCouldNotMerge}},
-             SCase{Trial(), packed.Build(), "Could not open source file",
+             SCase{Trial(),
+                   packed.Build(),
+                   "Could not open source file",
                    {"Packed recordings cannot be converted", "Could not open file rec.wdq",
                     "Could not open source file"}},
          }) {
@@ -133,9 +140,10 @@ TEST(MergeJob, NeverWritesOverTheTrial)
     fileSystem.AddFile("walk.wdq", Ramp(1000, 10));
     CMergeJob job(host, "walk.c3d", fileSystem);
     EXPECT_FALSE(job.Merge("walk.wdq", "walk.c3d"));
-    EXPECT_EQ(host.MessageTexts(), (Texts{"The target file is the trial; write the merged file elsewhere (an output "
-                                          "folder)",
-                                          kResultCouldNotMerge}));
+    EXPECT_EQ(host.MessageTexts(),
+              (Texts{"The target file is the trial; write the merged file elsewhere (an output "
+                     "folder)",
+                     kResultCouldNotMerge}));
     EXPECT_EQ(*fileSystem.GetFile("walk.c3d"), Trial());
 }
 

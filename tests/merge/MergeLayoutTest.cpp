@@ -67,7 +67,8 @@ CC3dBuilder::Bytes SmallTrial(std::uint8_t nProcessor, bool bFloats)
             if (bFloats)
                 CC3dBuilder::PutFloat(builder.m_data, Residual(f, p));
             else
-                CC3dBuilder::PutU16(builder.m_data, static_cast<std::uint16_t>(static_cast<int>(Residual(f, p))));
+                CC3dBuilder::PutU16(builder.m_data,
+                                    static_cast<std::uint16_t>(static_cast<int>(Residual(f, p))));
         }
         for (int k = 0; k < kPerFrame; ++k)
             for (int c = 0; c < 2; ++c) {
@@ -75,7 +76,8 @@ CC3dBuilder::Bytes SmallTrial(std::uint8_t nProcessor, bool bFloats)
                 if (bFloats)
                     CC3dBuilder::PutFloat(builder.m_data, fStored);
                 else
-                    CC3dBuilder::PutU16(builder.m_data, static_cast<std::uint16_t>(static_cast<int>(fStored)));
+                    CC3dBuilder::PutU16(builder.m_data,
+                                        static_cast<std::uint16_t>(static_cast<int>(fStored)));
             }
     }
     return builder.Build();
@@ -113,9 +115,10 @@ TEST_P(MergeLayout, KeepsTheTrialAndAddsTheChannelAsWorkedOutByHand)
     ASSERT_TRUE(merge->m_bMerged) << ::testing::PrintToString(merge->m_host.MessageTexts());
     EXPECT_EQ(merge->m_host.m_records.m_records.back().m_strResult, "Merged");
     // The trial's DATA_START is wrong; the merged file's is right.
-    EXPECT_EQ(merge->m_host.m_warnings, std::vector<std::string>{"The trial trial.c3d: The header puts the data "
-                                                                 "section in block 3, POINT:DATA_START in block 99; "
-                                                                 "block 3 is used"});
+    EXPECT_EQ(merge->m_host.m_warnings,
+              std::vector<std::string>{"The trial trial.c3d: The header puts the data "
+                                       "section in block 3, POINT:DATA_START in block 99; "
+                                       "block 3 is used"});
     const CMemFileSystem::Bytes& bytes = *merge->m_pBytes;
 
     // The header: Intel floats, three channels of two samples a frame, the trial's frames.
@@ -179,13 +182,14 @@ TEST_P(MergeLayout, KeepsTheTrialAndAddsTheChannelAsWorkedOutByHand)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, MergeLayout,
-                         ::testing::Values(SForm{CC3dBuilder::kIntel, false}, SForm{CC3dBuilder::kIntel, true},
-                                           SForm{CC3dBuilder::kDec, false}, SForm{CC3dBuilder::kDec, true},
-                                           SForm{CC3dBuilder::kMips, false}, SForm{CC3dBuilder::kMips, true}),
+                         ::testing::Values(SForm{CC3dBuilder::kIntel, false},
+                                           SForm{CC3dBuilder::kIntel, true}, SForm{CC3dBuilder::kDec, false},
+                                           SForm{CC3dBuilder::kDec, true}, SForm{CC3dBuilder::kMips, false},
+                                           SForm{CC3dBuilder::kMips, true}),
                          [](const auto& info) {
                              const char* pszName = info.param.m_nProcessor == CC3dBuilder::kIntel ? "Intel"
                                                    : info.param.m_nProcessor == CC3dBuilder::kDec ? "Dec"
-                                                                                                   : "Mips";
+                                                                                                  : "Mips";
                              return std::string(pszName) + (info.param.m_bFloats ? "Floats" : "Integers");
                          });
 

@@ -16,7 +16,8 @@ const char* const kForms[] = {"pc_int", "pc_real", "dec_int", "dec_real", "sgi_i
 
 std::vector<std::uint8_t> ReadSample(const std::string& strName)
 {
-    std::ifstream stream(std::string(TARVEK_TEST_DATA) + "/c3d-samples/" + strName + ".c3d", std::ios::binary);
+    std::ifstream stream(std::string(TARVEK_TEST_DATA) + "/c3d-samples/" + strName + ".c3d",
+                         std::ios::binary);
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 

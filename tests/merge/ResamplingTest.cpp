@@ -69,13 +69,14 @@ TEST_P(Resampling, KeepsASineBelowNyquist)
     ASSERT_EQ(merged.size(), static_cast<std::size_t>(kFrames * kPerFrame));
     const auto [fAmplitude, fFitPhase] = FitSine(merged, tone.m_fFrequency, kTrialRate, 200, 1800);
     EXPECT_LT(std::fabs(20 * std::log10(fAmplitude)), 0.1) << "amplitude " << fAmplitude;
-    const double fShift = std::remainder(fFitPhase - fPhase, 2 * M_PI) / (2 * M_PI * tone.m_fFrequency) * kTrialRate;
+    const double fShift =
+        std::remainder(fFitPhase - fPhase, 2 * M_PI) / (2 * M_PI * tone.m_fFrequency) * kTrialRate;
     EXPECT_LT(std::fabs(fShift), 0.1) << "samples";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, Resampling,
-                         ::testing::Values(STone{2000, 10}, STone{2000, 120}, STone{2000, 300}, STone{2000, 440},
-                                           STone{400, 10}, STone{400, 90}, STone{400, 170},
+                         ::testing::Values(STone{2000, 10}, STone{2000, 120}, STone{2000, 300},
+                                           STone{2000, 440}, STone{400, 10}, STone{400, 90}, STone{400, 170},
                                            STone{1234.5, 333}));
 
 // A tone above the trial's Nyquist frequency (500 Hz) is at least 60 dB down, at its own

@@ -71,7 +71,8 @@ class SyncPulse : public ::testing::TestWithParam<SPulse> {};
 TEST_P(SyncPulse, PutsTheEdgeAtTheTrialsFirstFrame)
 {
     const SPulse pulse = GetParam();
-    const CC3dBuilder::Bytes trial = AnalogTrial(1, static_cast<float>(kRate), 10, std::vector<float>(2000, 0.0f)).Build();
+    const CC3dBuilder::Bytes trial =
+        AnalogTrial(1, static_cast<float>(kRate), 10, std::vector<float>(2000, 0.0f)).Build();
     for (const char* pszSync : {"2", "Trigger@2", "ch002@2.0"}) {
         SCOPED_TRACE(pszSync);
         CAlignmentRule rule;
@@ -112,17 +113,20 @@ TEST(SyncPulse, PutsTheEdgeOnTheTrialsEdge)
 
 TEST(SyncPulse, AnEdgeThatIsNotThereIsAnErrorNamingTheChannelAndItsRange)
 {
-    const CC3dBuilder::Bytes trial = AnalogTrial(1, static_cast<float>(kRate), 10, std::vector<float>(2000, 0)).Build();
+    const CC3dBuilder::Bytes trial =
+        AnalogTrial(1, static_cast<float>(kRate), 10, std::vector<float>(2000, 0)).Build();
     struct SCase {
         const char* m_pszSync;
         const char* m_pszMessage;
     };
     for (const SCase& test :
-         {SCase{"Trigger@5", "No rising edge through 5 V in channel CH002 of the recording rec.wdq: its values "
-                             "run from 0 to 4 V"},
+         {SCase{"Trigger@5",
+                "No rising edge through 5 V in channel CH002 of the recording rec.wdq: its values "
+                "run from 0 to 4 V"},
           SCase{"9", "The recording rec.wdq has no channel 9 (its channels: 1 CH001, 2 CH002)"},
-          SCase{"Trigger=CH001", "No rising edge through 0 V in channel CH001 of the trial trial.c3d: its values "
-                                 "run from 0 to 0 V"},
+          SCase{"Trigger=CH001",
+                "No rising edge through 0 V in channel CH001 of the trial trial.c3d: its values "
+                "run from 0 to 0 V"},
           SCase{"2=Sync", "The trial trial.c3d has no analog channel Sync (its channels: 1 CH001)"}}) {
         CAlignmentRule rule;
         std::string strError;
@@ -130,7 +134,8 @@ TEST(SyncPulse, AnEdgeThatIsNotThereIsAnErrorNamingTheChannelAndItsRange)
         const auto merge = Merge(trial, PulseRecording(kRate, 100), rule);
         EXPECT_FALSE(merge->m_bMerged);
         EXPECT_EQ(merge->m_host.m_records.m_records.back().m_strResult, kResultCouldNotMerge);
-        EXPECT_EQ(merge->m_host.MessageTexts(), (std::vector<std::string>{test.m_pszMessage, kResultCouldNotMerge}));
+        EXPECT_EQ(merge->m_host.MessageTexts(),
+                  (std::vector<std::string>{test.m_pszMessage, kResultCouldNotMerge}));
         EXPECT_EQ(merge->m_fileSystem.List(), (std::vector<std::string>{kRecording, kTrial}));
     }
 }
