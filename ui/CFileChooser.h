@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/CMergeChoice.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -17,6 +19,8 @@ public:
     virtual std::optional<QStringList> ChooseFiles(QWidget* pParent) = 0;
     // An existing folder, or nothing when the user cancelled.
     virtual std::optional<QString> ChooseFolder(QWidget* pParent, const QString& strStart) = 0;
+    // A trial, recordings and their placing, or nothing when the user cancelled.
+    virtual std::optional<CMergeChoice> ChooseMerge(QWidget* /*pParent*/) { return std::nullopt; }
 };
 
 // The platform's file dialogs: several files at a time, WDQ files first or the filter the
@@ -27,6 +31,8 @@ public:
 
     std::optional<QStringList> ChooseFiles(QWidget* pParent) override;
     std::optional<QString> ChooseFolder(QWidget* pParent, const QString& strStart) override;
+    // The Merge into Trial dialog, its trial and recordings chosen with the Open dialogs.
+    std::optional<CMergeChoice> ChooseMerge(QWidget* pParent) override;
 
     // The Open dialog as ChooseFiles shows it, with strFilter chosen when it is one of its
     // filters.

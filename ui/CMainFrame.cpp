@@ -95,6 +95,16 @@ void CMainFrame::CreateActions()
     m_pFileOpen->setIcon(LoadToolIcon(QStringLiteral("open")));
     connect(m_pFileOpen, &QAction::triggered, this, &CMainFrame::FileOpenRequested);
 
+    m_pFileMerge =
+        MakeCommand(this, QStringLiteral("fileMerge"), tr("&Merge into Trial..."),
+                    QStringLiteral("Put recordings into a motion-capture trial: one C3D file with the "
+                                   "trial's points and the recording's channels\nMerge into Trial"),
+                    tr("Merge into Trial: choose a trial (a C3D file) and recordings; each recording's "
+                       "channels are added to a copy of the trial, aligned in time and at the trial's "
+                       "analog rate, written where the recording's C3D file would go."));
+    m_pFileMerge->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(m_pFileMerge, &QAction::triggered, this, &CMainFrame::FileMergeRequested);
+
     m_pFileCancel =
         MakeCommand(this, QStringLiteral("fileCancel"), tr("&Cancel"),
                     QStringLiteral("Stop converting: abandon the file in progress and the files "
@@ -216,6 +226,7 @@ void CMainFrame::CreateMenus()
 {
     m_pFileMenu = menuBar()->addMenu(tr("&File"));
     m_pFileMenu->addAction(m_pFileOpen);
+    m_pFileMenu->addAction(m_pFileMerge);
     m_pFileMenu->addAction(m_pFileCancel);
     m_pRecentBegin = m_pFileMenu->addSeparator();
     m_pRecentEnd = m_pFileMenu->addSeparator();

@@ -56,6 +56,7 @@ public:
 
 signals:
     void FileOpenRequested();
+    void FileMergeRequested();
     void CancelRequested();
     void ClearListRequested();
     void OutputBesideRequested();
@@ -89,6 +90,7 @@ private:
     const CRecentFileList& m_recentFiles;
 
     QAction* m_pFileOpen = nullptr;
+    QAction* m_pFileMerge = nullptr;
     QAction* m_pFileCancel = nullptr;
     QAction* m_pEditClearList = nullptr;
     QAction* m_pOptionsBeside = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/CResultsModel.h"
 
 #include "engine/CConversionJob.h"
+#include "merge/CMergeJob.h"
 #include "engine/ConversionRecord.h"
 #include "ui/CConversionOutcome.h"
 
@@ -40,7 +41,8 @@ QString CResultsModel::Details(int nRow) const
 
 bool CResultsModel::IsFailed(int nRow) const
 {
-    return Text(nRow, kResult) != QLatin1String(tarvek::kResultConverted);
+    const QString strResult = Text(nRow, kResult);
+    return strResult != QLatin1String(tarvek::kResultConverted) && strResult != QLatin1String(tarvek::kResultMerged);
 }
 
 bool CResultsModel::IsCancelled(int nRow) const

@@ -53,6 +53,8 @@ public:
     int ExitInstance() override;
 
     void OnFileOpen();
+    // Asks for a trial and recordings, and merges each recording into the trial.
+    void OnFileMerge();
     void OnOpenRecentFile(int nIndex);
     void OnDropFiles(const QStringList& paths);
     void OnClearList();
