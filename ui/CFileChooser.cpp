@@ -78,13 +78,15 @@ std::optional<CMergeChoice> CFileDialogChooser::ChooseMerge(QWidget* pParent)
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
-        dialog.setNameFilters({QStringLiteral("C3D Files (*.c3d) (*.c3d *.C3D)"), QStringLiteral("All Files (*.*) (*)")});
+        dialog.setNameFilters(
+            {QStringLiteral("C3D Files (*.c3d) (*.c3d *.C3D)"), QStringLiteral("All Files (*.*) (*)")});
         FitToScreen(dialog, pDialogParent);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     };
-    CMergeDlg dialog(chooseTrial, [this](QWidget* pDialogParent) { return ChooseFiles(pDialogParent); }, pParent);
+    CMergeDlg dialog(
+        chooseTrial, [this](QWidget* pDialogParent) { return ChooseFiles(pDialogParent); }, pParent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.GetChoice();

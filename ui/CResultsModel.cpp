@@ -1,8 +1,8 @@
 #include "ui/CResultsModel.h"
 
 #include "engine/CConversionJob.h"
-#include "merge/CMergeJob.h"
 #include "engine/ConversionRecord.h"
+#include "merge/CMergeJob.h"
 #include "ui/CConversionOutcome.h"
 
 #include <QApplication>
@@ -42,7 +42,8 @@ QString CResultsModel::Details(int nRow) const
 bool CResultsModel::IsFailed(int nRow) const
 {
     const QString strResult = Text(nRow, kResult);
-    return strResult != QLatin1String(tarvek::kResultConverted) && strResult != QLatin1String(tarvek::kResultMerged);
+    return strResult != QLatin1String(tarvek::kResultConverted) &&
+           strResult != QLatin1String(tarvek::kResultMerged);
 }
 
 bool CResultsModel::IsCancelled(int nRow) const

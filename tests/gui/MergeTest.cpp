@@ -2,14 +2,14 @@
 // the window's queue like conversions, their rows "Merged" and the pane showing the
 // merged file.
 
-#include "tests/gui/GuiTestSupport.h"
-#include "tests/support/CC3dBuilder.h"
 #include "engine/CConversionJob.h"
 #include "merge/CMergeJob.h"
+#include "plot/CChannelPlot.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/support/CC3dBuilder.h"
 #include "ui/CChannelPane.h"
 #include "ui/CChannelView.h"
 #include "ui/CMergeDlg.h"
-#include "plot/CChannelPlot.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -29,7 +29,10 @@ namespace {
 // Answers the merge dialog with a prepared choice.
 class CMergeChooser : public CScriptedChooser {
 public:
-    std::optional<CMergeChoice> ChooseMerge(QWidget*) override { return std::exchange(m_choice, std::nullopt); }
+    std::optional<CMergeChoice> ChooseMerge(QWidget*) override
+    {
+        return std::exchange(m_choice, std::nullopt);
+    }
     std::optional<CMergeChoice> m_choice;
 };
 
@@ -73,7 +76,8 @@ private slots:
         QTest::keyClicks(dialog.SyncEdit(), "@2");
         QVERIFY(dialog.SyncButton()->isChecked());
         QVERIFY(!dialog.MergeButton()->isEnabled());
-        QCOMPARE(dialog.findChild<QLabel*>("error")->text(), QStringLiteral("Sync: the sync channel is empty in '@2'"));
+        QCOMPARE(dialog.findChild<QLabel*>("error")->text(),
+                 QStringLiteral("Sync: the sync channel is empty in '@2'"));
         dialog.SyncEdit()->setText("Trigger@2.5=Sync");
         QVERIFY(dialog.MergeButton()->isEnabled());
         const CMergeChoice choice = *dialog.GetChoice();
@@ -106,7 +110,7 @@ private slots:
         QVERIFY(run.WaitUntilIdle());
 
         QCOMPARE(run.Rows(), (QStringList{CTestRun::Row(strA, run.Path("a.c3d"), kResultMerged),
-                                         CTestRun::Row(strMissing, "", kResultNotFound)}));
+                                          CTestRun::Row(strMissing, "", kResultNotFound)}));
         QVERIFY(std::filesystem::exists(run.m_dir.Path("a.c3d")));
         // A merged file is no document of its recording.
         QCOMPARE(run.App().GetRecentFiles().Paths(), QStringList{});
@@ -118,7 +122,8 @@ private slots:
         QSignalSpy shown(&pane, &CChannelPane::FileShown);
         run.List().setCurrentIndex(run.List().model()->index(0, 0));
         QVERIFY(shown.wait(10000));
-        QVERIFY2(pane.GetStatusText().startsWith(QStringLiteral("a.c3d: ")), qPrintable(pane.GetStatusText()));
+        QVERIFY2(pane.GetStatusText().startsWith(QStringLiteral("a.c3d: ")),
+                 qPrintable(pane.GetStatusText()));
         QCOMPARE(pane.GetView()->GetPlot()->m_channels.size(), 3u);
     }
 
@@ -138,8 +143,8 @@ private slots:
         run.App().OnFileMerge();
         QVERIFY(run.WaitUntilIdle());
 
-        QVERIFY2(run.Frame().GetMessageText().startsWith(
-                     QStringLiteral("a.wdq: Merged, first sample at +0.010000 s, placed at +0.010000 s (10 samples)")),
+        QVERIFY2(run.Frame().GetMessageText().startsWith(QStringLiteral(
+                     "a.wdq: Merged, first sample at +0.010000 s, placed at +0.010000 s (10 samples)")),
                  qPrintable(run.Frame().GetMessageText()));
     }
 
@@ -157,9 +162,9 @@ private slots:
         QVERIFY(run.WaitUntilIdle());
 
         QCOMPARE(run.Rows(), QStringList{CTestRun::Row(strA, run.Path("a.c3d"), kResultCouldNotMerge)});
-        QCOMPARE(run.m_sink.Texts(),
-                 (QStringList{"Could not read the trial " + strTrial + ": The file is shorter than a C3D header block",
-                              kResultCouldNotMerge}));
+        QCOMPARE(run.m_sink.Texts(), (QStringList{"Could not read the trial " + strTrial +
+                                                      ": The file is shorter than a C3D header block",
+                                                  kResultCouldNotMerge}));
         QVERIFY(!std::filesystem::exists(run.m_dir.Path("a.c3d")));
     }
 
