@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes, taken as a trial, get a small recording merged into them in
 // memory, by each way of placing it. A merge that succeeds must give a file that the
-// library's reader opens without a warning, with the trial's frames, points and stored
+// library's reader opens with no warning but those of the trial's own parameters (which
+// are copied as they are), with the trial's frames, points and stored
 // samples as they were and the recording's channels after them; one that fails must say
 // why and leave nothing behind. Anything else aborts, and libFuzzer keeps the input.
 
@@ -10,6 +11,7 @@
 #include "merge/CMergeJob.h"
 #include "tests/support/CWdqBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -139,8 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const SRead merged = Read(fileSystem, kTarget);
     Require(trial.m_strError.empty(), "the trial was read");
     Require(merged.m_strError.empty(), "the merged file reads: " + merged.m_strError);
-    Require(merged.m_warnings.empty(), "the merged file reads without a warning: " +
-                                           (merged.m_warnings.empty() ? "" : merged.m_warnings.front()));
+    for (const std::string& strWarning : merged.m_warnings)
+        Require(std::find(trial.m_warnings.begin(), trial.m_warnings.end(), strWarning) !=
+                    trial.m_warnings.end(),
+                "the merged file reads without a warning of its own: " + strWarning);
     Require(merged.m_nFrames == trial.m_nFrames, "the trial's frames");
     Require(merged.m_nPoints == trial.m_nPoints, "the trial's points");
     Require(merged.m_nChannels == trial.m_nChannels + 2, "the recording's channels after the trial's");

@@ -81,10 +81,10 @@ private slots:
         const QList<QAction*> menus = frame.menuBar()->actions();
         QCOMPARE(menus.size(), 5);
         QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
-        QCOMPARE(MenuTexts(*menus[0]->menu()),
-                 (QStringList{"&Open...", "&Cancel", "-", "Recent &File", "-", "E&xit"}));
-        QVERIFY(!menus[0]->menu()->actions()[1]->isEnabled());
-        QVERIFY(!menus[0]->menu()->actions()[3]->isEnabled());
+        QCOMPARE(MenuTexts(*menus[0]->menu()), (QStringList{"&Open...", "&Merge into Trial...", "&Cancel",
+                                                            "-", "Recent &File", "-", "E&xit"}));
+        QVERIFY(!menus[0]->menu()->actions()[2]->isEnabled());
+        QVERIFY(!menus[0]->menu()->actions()[4]->isEnabled());
         QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(MenuTexts(*menus[1]->menu()), QStringList{"Clear &List"});
         QCOMPARE(menus[2]->text(), QStringLiteral("&View"));
@@ -136,6 +136,10 @@ private slots:
         QTest::addColumn<QString>("tip");
         QTest::newRow("open") << "fileOpen" << QKeySequence("Ctrl+O") << "Open an existing document"
                               << "Open";
+        QTest::newRow("merge") << "fileMerge" << QKeySequence("Ctrl+M")
+                               << "Put recordings into a motion-capture trial: one C3D file with the trial's "
+                                  "points and the recording's channels"
+                               << "Merge into Trial";
         QTest::newRow("cancel") << "fileCancel" << QKeySequence("Esc")
                                 << "Stop converting: abandon the file in progress and the files waiting"
                                 << "Cancel";

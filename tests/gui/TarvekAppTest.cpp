@@ -265,8 +265,8 @@ private slots:
         QVERIFY(run.App().InitInstance({}));
         QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{strB, strA}));
         QMenu* pFileMenu = run.Frame().menuBar()->actions().constFirst()->menu();
-        QCOMPARE(MenuTexts(*pFileMenu),
-                 (QStringList{"&Open...", "&Cancel", "-", "&1 " + strB, "&2 " + strA, "-", "E&xit"}));
+        QCOMPARE(MenuTexts(*pFileMenu), (QStringList{"&Open...", "&Merge into Trial...", "&Cancel", "-",
+                                                     "&1 " + strB, "&2 " + strA, "-", "E&xit"}));
     }
 
     void theRecentFileListHoldsEightEntriesNewestFirst()
