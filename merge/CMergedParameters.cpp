@@ -271,6 +271,35 @@ void CMergedParameters::SetPointScale(float fScale)
                     PutFloat(param.m_data.data(), fScale);
 }
 
+void CMergedParameters::SetFrames(std::uint64_t nFirst, std::uint64_t nFrames)
+{
+    const std::uint64_t nLast = nFirst + nFrames - 1;
+    for (const CC3dGroup& group : m_groups) {
+        const std::string strGroup = Upper(group.m_strName);
+        for (CC3dParameter& param : m_params) {
+            if (param.m_nGroupId != group.m_nId || param.m_nType == CC3dParameter::kChar ||
+                param.m_data.empty())
+                continue;
+            const std::string strName = Upper(param.m_strName);
+            if (strGroup == "TRIAL" && strName == "ACTUAL_END_FIELD") {
+                // Two 16-bit words, the low one first.
+                if (param.m_nType == CC3dParameter::kByte)
+                    param.m_nType = CC3dParameter::kInt16;
+                param.m_data.clear();
+                PutNumber(param.m_data, static_cast<double>(nLast & 0xFFFF), param.m_nType);
+                PutNumber(param.m_data, static_cast<double>(nLast >> 16), param.m_nType);
+                param.m_dims = {2};
+            } else if (strGroup == "POINT" && strName == "FRAMES") {
+                param.m_dims.clear();
+                param.m_data.clear();
+                if (!Fits(static_cast<double>(nFrames), param.m_nType))
+                    param.m_nType = CC3dParameter::kFloat;
+                PutNumber(param.m_data, static_cast<double>(nFrames), param.m_nType);
+            }
+        }
+    }
+}
+
 std::size_t CMergedParameters::GetBytes() const
 {
     std::size_t nBytes = 4 + 1;

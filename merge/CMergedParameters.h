@@ -36,6 +36,9 @@ public:
     void AddEvents(std::size_t nOld, const std::vector<SEvent>& events);
     // Sets POINT:SCALE, where the trial has it, to fScale.
     void SetPointScale(float fScale);
+    // Makes the counts of frames that the trial has (TRIAL:ACTUAL_END_FIELD, POINT:FRAMES)
+    // say nFrames from frame nFirst: a trial cut short is written with the frames it holds.
+    void SetFrames(std::uint64_t nFirst, std::uint64_t nFrames);
 
     // The section's size in bytes, its header and the byte that ends it included.
     std::size_t GetBytes() const;

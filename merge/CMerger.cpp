@@ -367,6 +367,8 @@ bool CMerger::BuildParameters()
                            " of the recording's event markers lie outside the trial " + "and are left out");
     m_pParameters->AddEvents(m_pReader->GetEvents().size(), events);
 
+    if (m_pReader->GetFrames() < m_pReader->GetCountedFrames())
+        m_pParameters->SetFrames(m_pReader->GetFirstFrame(), m_pReader->GetFrames());
     const float fPointScale = std::fabs(m_pReader->GetPoints().m_fScale);
     m_pParameters->SetPointScale(std::isfinite(fPointScale) && fPointScale > 0 ? -fPointScale : -1.0f);
     const std::size_t nBlocks = (m_pParameters->GetBytes() + CC3dParameterSection::kBlockBytes - 1) /

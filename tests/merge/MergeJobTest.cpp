@@ -94,6 +94,26 @@ TEST(MergeJob, ChannelsPast255GoOnInTheListsThatTheFormatDefines)
     EXPECT_EQ(ChannelValues(*merge->m_pReader, 253)[5], 1.5f);
 }
 
+// A trial cut short is merged with the frames it holds, and its counts say so.
+TEST(MergeJob, ATrialCutShortIsWrittenWithTheFramesItHolds)
+{
+    CC3dBuilder builder = AnalogTrial(1, 1000, 10, std::vector<float>(100, 3.0f));
+    builder.m_nLastFrame = 65535;
+    builder.AddGroup("TRIAL", -3);
+    builder.AddInt16s(3, "ACTUAL_START_FIELD", {1, 0});
+    builder.AddInt16s(3, "ACTUAL_END_FIELD", {70000 & 0xFFFF, 1});
+    const auto merge = Merge(builder.Build(), Ramp(1000, 100));
+    ASSERT_TRUE(merge->m_bMerged);
+    EXPECT_EQ(merge->m_host.m_warnings.front(), "The trial trial.c3d: The file is cut short: it holds 10 "
+                                                "whole frames of the 70000 counted; those are "
+                                                "read");
+    EXPECT_EQ(merge->m_pReader->GetFrames(), 10u);
+    EXPECT_EQ(merge->m_pReader->GetCountedFrames(), 10u);
+    EXPECT_EQ(WordAt(*merge->m_pBytes, 5), 10);
+    EXPECT_EQ(merge->m_pReader->GetParameters().GetNumbers("TRIAL", "ACTUAL_END_FIELD", 2),
+              (std::vector<double>{10, 0}));
+}
+
 TEST(MergeJob, ErrorsSayWhyAndWriteNothing)
 {
     CWdqBuilder packed;
