@@ -685,7 +685,7 @@ int RunMerge(const COptions& options)
                 CFd(strTrial, O_RDONLY).DropFromCache();
             }
             const CTiming merge =
-                RunChild({options.m_strCli, "--into", strTrial, "-o", strOutput, strSource}, [&] {
+                RunChild({options.m_strCli, "-q", "--into", strTrial, "-o", strOutput, strSource}, [&] {
                     if (options.m_bSync)
                         CFd(strTarget, O_RDONLY).Sync();
                 });

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <fstream>
 #include <iterator>
 
@@ -45,8 +47,8 @@ std::vector<std::uint8_t> SineRecording(double fRate)
     std::vector<std::vector<double>> channels(2);
     for (int i = 0; i < static_cast<int>(fRate * 2); ++i) {
         const double t = i / fRate;
-        channels[0].push_back(std::sin(2 * M_PI * 3 * t));
-        channels[1].push_back(0.5 * std::cos(2 * M_PI * 7 * t));
+        channels[0].push_back(std::sin(2 * std::numbers::pi * 3 * t));
+        channels[1].push_back(0.5 * std::cos(2 * std::numbers::pi * 7 * t));
     }
     return Recording(1 / fRate, channels, 1.0 / 4096).Build();
 }

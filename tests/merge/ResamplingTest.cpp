@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 namespace tarvek::test {
 namespace {
 
@@ -30,7 +32,7 @@ std::pair<double, double> FitSine(const std::vector<float>& values, double fFreq
 {
     double fSs = 0, fCc = 0, fSc = 0, fVs = 0, fVc = 0;
     for (std::size_t i = nFirst; i < nEnd; ++i) {
-        const double fAngle = 2 * M_PI * fFrequency * static_cast<double>(i) / fRate;
+        const double fAngle = 2 * std::numbers::pi * fFrequency * static_cast<double>(i) / fRate;
         const double s = std::sin(fAngle);
         const double c = std::cos(fAngle);
         fSs += s * s;
@@ -61,7 +63,8 @@ TEST_P(Resampling, KeepsASineBelowNyquist)
     const double fPhase = 0.3;
     std::vector<double> values;
     for (int i = 0; i < static_cast<int>(tone.m_fRecordingRate * 2); ++i)
-        values.push_back(std::sin(2 * M_PI * tone.m_fFrequency * i / tone.m_fRecordingRate + fPhase));
+        values.push_back(
+            std::sin(2 * std::numbers::pi * tone.m_fFrequency * i / tone.m_fRecordingRate + fPhase));
     const auto merge = Merge(Trial(), Recording(1 / tone.m_fRecordingRate, {values}, 1.0 / 4096).Build());
     ASSERT_TRUE(merge->m_bMerged);
     EXPECT_FALSE(merge->m_plan.m_bEqualRates);
@@ -69,8 +72,8 @@ TEST_P(Resampling, KeepsASineBelowNyquist)
     ASSERT_EQ(merged.size(), static_cast<std::size_t>(kFrames * kPerFrame));
     const auto [fAmplitude, fFitPhase] = FitSine(merged, tone.m_fFrequency, kTrialRate, 200, 1800);
     EXPECT_LT(std::fabs(20 * std::log10(fAmplitude)), 0.1) << "amplitude " << fAmplitude;
-    const double fShift =
-        std::remainder(fFitPhase - fPhase, 2 * M_PI) / (2 * M_PI * tone.m_fFrequency) * kTrialRate;
+    const double fShift = std::remainder(fFitPhase - fPhase, 2 * std::numbers::pi) /
+                          (2 * std::numbers::pi * tone.m_fFrequency) * kTrialRate;
     EXPECT_LT(std::fabs(fShift), 0.1) << "samples";
 }
 
@@ -88,7 +91,7 @@ TEST(Resampling, RemovesAToneAboveNyquist)
         SCOPED_TRACE(fFrequency);
         std::vector<double> values;
         for (int i = 0; i < static_cast<int>(fRate * 2); ++i)
-            values.push_back(std::sin(2 * M_PI * fFrequency * i / fRate));
+            values.push_back(std::sin(2 * std::numbers::pi * fFrequency * i / fRate));
         const auto merge = Merge(Trial(), Recording(1 / fRate, {values}, 1.0 / 4096).Build());
         ASSERT_TRUE(merge->m_bMerged);
         const std::vector<float> merged = ChannelValues(*merge->m_pReader, 1);
