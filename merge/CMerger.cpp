@@ -2,6 +2,7 @@
 
 #include "c3d/CC3dSectionWriter.h"
 #include "engine/LetterCase.h"
+#include "merge/CChannelsAhead.h"
 #include "merge/CEdgeFinder.h"
 #include "merge/CRecordingValues.h"
 #include "merge/CTrialTimeChannels.h"
@@ -435,6 +436,7 @@ void CMerger::WriteFrames(COutStream& target)
     CRecordingValues recording(*m_pCod);
     CTrialTimeChannels channels(recording, m_plan.m_fRecordingRate, m_plan.m_fTrialRate, m_plan.m_bEqualRates,
                                 m_plan.m_nShift);
+    CChannelsAhead ahead(channels, nNew, nFrames * nPerFrame);
     CC3dFrames frames;
     std::vector<float> added(nChunkFrames * nPerFrame * nNew);
     std::vector<float> out(nChunkFrames * nFrameValues);
@@ -450,7 +452,7 @@ void CMerger::WriteFrames(COutStream& target)
             nFirst, nCount, frames, CC3dDataSection::kPoints | CC3dDataSection::kStored);
         if (!strError.empty() || frames.m_nFrames != nCount)
             throw CTrialReadError(strError.empty() ? "The file became shorter while it was read" : strError);
-        channels.Fill(added.data(), nCount * nPerFrame);
+        ahead.Fill(added.data(), nCount * nPerFrame);
         float* pOut = out.data();
         for (std::size_t f = 0; f < nCount; ++f) {
             pOut = std::copy_n(frames.GetPoint(f, 0), CC3dFrames::kPointValues * nPoints, pOut);

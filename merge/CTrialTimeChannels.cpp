@@ -28,9 +28,11 @@ CTrialTimeChannels::CTrialTimeChannels(CRecordingValues& recording, double fReco
     // Values before the trial's first instant are made, and dropped.
     m_nSkip = m_nNextOut > 0 ? static_cast<std::uint64_t>(m_nNextOut) : 0;
     // Linear phase, its delay taken out, so that value j lies at j / fTrialRate seconds from
-    // the recording's first sample; one thread, as each conversion of a batch has.
+    // the recording's first sample; one thread, as each conversion of a batch has. The
+    // precision of the samples (16 bits: 96 dB down above the new Nyquist frequency, the
+    // pass band flat to 91 % of it); 20 bits took a tenth longer for nothing the samples hold.
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_16_BITQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t error = nullptr;
     m_pResampler = soxr_create(fRecordingRate, fTrialRate, static_cast<unsigned>(m_nChannels), &error, &io,

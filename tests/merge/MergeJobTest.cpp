@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <set>
+#include <thread>
+
 namespace tarvek::test {
 namespace {
 
@@ -182,6 +186,114 @@ TEST(MergeJob, ACancelledMergeLeavesNothingAndRecordsNothing)
     CMergeJob job(host, kTrial, fileSystem);
     EXPECT_FALSE(job.Merge(kRecording, kTarget));
     EXPECT_TRUE(host.m_records.m_records.empty());
+    EXPECT_EQ(fileSystem.List(), (Texts{kRecording, kTrial}));
+}
+
+// Memory files that note the threads that read them, by path.
+class CThreadNotingFileSystem : public CMemFileSystem {
+public:
+    std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
+    {
+        return std::make_unique<CNotingFile>(CMemFileSystem::OpenRead(strPath), *this, strPath);
+    }
+    std::set<std::thread::id> ReadersOf(const std::string& strPath)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_readers[strPath];
+    }
+
+private:
+    class CNotingFile : public CFile {
+    public:
+        CNotingFile(std::unique_ptr<CFile> pFile, CThreadNotingFileSystem& fileSystem, std::string strPath)
+            : m_pFile(std::move(pFile)), m_fileSystem(fileSystem), m_strPath(std::move(strPath))
+        {
+        }
+        void Seek(std::uint64_t nPosition) override { m_pFile->Seek(nPosition); }
+        std::size_t Read(void* pBuffer, std::size_t nBytes) override
+        {
+            {
+                const std::lock_guard<std::mutex> lock(m_fileSystem.m_mutex);
+                m_fileSystem.m_readers[m_strPath].insert(std::this_thread::get_id());
+            }
+            return m_pFile->Read(pBuffer, nBytes);
+        }
+        void Write(const void* pBuffer, std::size_t nBytes) override { m_pFile->Write(pBuffer, nBytes); }
+        std::uint64_t GetPosition() const override { return m_pFile->GetPosition(); }
+        std::uint64_t GetLength() override { return m_pFile->GetLength(); }
+        void Close() override { m_pFile->Close(); }
+
+    private:
+        std::unique_ptr<CFile> m_pFile;
+        CThreadNotingFileSystem& m_fileSystem;
+        std::string m_strPath;
+    };
+
+    std::mutex m_mutex;
+    std::map<std::string, std::set<std::thread::id>> m_readers;
+};
+
+// What makes a merge as fast as its slower half: the recording is read, calibrated and
+// resampled on a thread of its own while the trial's frames are read and written.
+TEST(MergeJob, MakesTheRecordingsValuesOnAThreadOfTheirOwn)
+{
+    CRecordingHost host;
+    CThreadNotingFileSystem fileSystem;
+    fileSystem.AddFile(kTrial, Trial());
+    fileSystem.AddFile(kRecording, Ramp(2000, 2000));
+    CMergeJob job(host, kTrial, fileSystem);
+    ASSERT_TRUE(job.Merge(kRecording, kTarget));
+    const std::set<std::thread::id> trialReaders = fileSystem.ReadersOf(kTrial);
+    const std::set<std::thread::id> recordingReaders = fileSystem.ReadersOf(kRecording);
+    EXPECT_EQ(trialReaders, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(recordingReaders.size(), 2u); // its description here, its samples on the other
+    EXPECT_EQ(recordingReaders.count(std::this_thread::get_id()), 1u);
+}
+
+// Memory files whose reads of the recording fail past a point, as a failing disk's would.
+class CFailingRecordingFileSystem : public CMemFileSystem {
+public:
+    std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
+    {
+        std::unique_ptr<CFile> pFile = CMemFileSystem::OpenRead(strPath);
+        if (strPath != kRecording)
+            return pFile;
+        return std::make_unique<CFailingFile>(std::move(pFile));
+    }
+
+private:
+    class CFailingFile : public CFile {
+    public:
+        explicit CFailingFile(std::unique_ptr<CFile> pFile) : m_pFile(std::move(pFile)) {}
+        void Seek(std::uint64_t nPosition) override { m_pFile->Seek(nPosition); }
+        std::size_t Read(void* pBuffer, std::size_t nBytes) override
+        {
+            if (m_pFile->GetPosition() > 1000000)
+                throw CFileException(CFileException::EKind::Read, "Input/output error");
+            return m_pFile->Read(pBuffer, nBytes);
+        }
+        void Write(const void* pBuffer, std::size_t nBytes) override { m_pFile->Write(pBuffer, nBytes); }
+        std::uint64_t GetPosition() const override { return m_pFile->GetPosition(); }
+        std::uint64_t GetLength() override { return m_pFile->GetLength(); }
+        void Close() override { m_pFile->Close(); }
+
+    private:
+        std::unique_ptr<CFile> m_pFile;
+    };
+};
+
+// A failure on the recording's thread reaches the job as any read failure does.
+TEST(MergeJob, AReadFailureOfTheRecordingFailsTheMerge)
+{
+    CRecordingHost host;
+    CFailingRecordingFileSystem fileSystem;
+    fileSystem.AddFile(kTrial, AnalogTrial(1, 1000, 20, std::vector<float>(1200000, 1.0f)).Build());
+    fileSystem.AddFile(kRecording, Ramp(1000, 1200000));
+    CMergeJob job(host, kTrial, fileSystem);
+    EXPECT_FALSE(job.Merge(kRecording, kTarget));
+    EXPECT_EQ(host.m_records.m_records.back().m_strResult, "Could not open source file");
+    EXPECT_EQ(host.MessageTexts(),
+              (Texts{"Could not read file rec.wdq: Input/output error", "Could not open source file"}));
     EXPECT_EQ(fileSystem.List(), (Texts{kRecording, kTrial}));
 }
 
