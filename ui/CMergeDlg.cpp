@@ -41,12 +41,13 @@ CMergeDlg::CMergeDlg(ChooseTrialFn chooseTrial, ChooseRecordingsFn chooseRecordi
     pFiles->addWidget(pBrowse, 0, 2);
     pFiles->addWidget(pRecordingsLabel, 1, 0, Qt::AlignTop);
     pFiles->addWidget(m_pRecordings, 1, 1, 3, 1);
+    m_pRecordings->setMinimumHeight(m_pRecordings->fontMetrics().height() * 5);
     pFiles->addWidget(pAdd, 1, 2);
     pFiles->addWidget(pRemove, 2, 2);
 
     m_pAtStart = new QRadioButton(tr("First sample at the trial's &first frame"));
     m_pAtOffset = new QRadioButton(tr("First sample &later by (negative: earlier):"));
-    m_pBySync = new QRadioButton(tr("By a &sync pulse, channel[@level][=trial channel[@level]]:"));
+    m_pBySync = new QRadioButton(tr("By a &sync pulse in the recording's channel:"));
     m_pAtStart->setChecked(true);
     m_pOffset = new QDoubleSpinBox;
     m_pOffset->setObjectName(QStringLiteral("offset"));
@@ -56,7 +57,8 @@ CMergeDlg::CMergeDlg(ChooseTrialFn chooseTrial, ChooseRecordingsFn chooseRecordi
     m_pOffset->setSuffix(tr(" s"));
     m_pSync = new QLineEdit;
     m_pSync->setObjectName(QStringLiteral("sync"));
-    m_pSync->setPlaceholderText(tr("e.g. Trigger, 8@2.5 or Trigger=Sync"));
+    m_pSync->setPlaceholderText(
+        tr("channel[@level][=trial's channel[@level]]: Trigger, 8@2.5, Trigger=Sync"));
     m_pSync->setToolTip(tr("The first rising edge of the recording's channel (its number or label) through "
                            "the level (default: halfway between its least and greatest value) lies at the "
                            "trial's first frame, or at the same edge in the trial's channel"));
@@ -67,6 +69,8 @@ CMergeDlg::CMergeDlg(ChooseTrialFn chooseTrial, ChooseRecordingsFn chooseRecordi
     pPlaceLayout->addWidget(m_pOffset, 1, 1);
     pPlaceLayout->addWidget(m_pBySync, 2, 0);
     pPlaceLayout->addWidget(m_pSync, 2, 1);
+    pPlaceLayout->setColumnStretch(1, 1);
+    m_pSync->setMinimumWidth(m_pSync->fontMetrics().horizontalAdvance(m_pSync->placeholderText()) + 16);
 
     m_pError = new QLabel;
     m_pError->setObjectName(QStringLiteral("error"));

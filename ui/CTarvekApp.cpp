@@ -305,13 +305,14 @@ void CTarvekApp::OnRunFinished(const CRunReport& report)
     m_pMainFrame->ShowIdle();
     if (report.m_nRequested == 1 && !report.m_outcomes.isEmpty()) {
         const CConversionOutcome& outcome = report.m_outcomes.constFirst();
-        m_pMainFrame->ShowNote(QFileInfo(outcome.m_request.m_strSource).fileName() + QStringLiteral(": ") +
-                               QString::fromStdString(outcome.m_record.m_strResult) +
-                               (outcome.IsConverted() && !outcome.m_strPlan.isEmpty()
-                                    ? QStringLiteral(", ") + outcome.m_strPlan
-                                    : QString()));
+        const QString strNote = QFileInfo(outcome.m_request.m_strSource).fileName() + QStringLiteral(": ") +
+                                QString::fromStdString(outcome.m_record.m_strResult);
+        m_pMainFrame->ShowNote(strNote);
         m_pMainFrame->GetActiveView()->SelectRecords(runRecords);
         ShowNotes(outcome);
+        // Where a merged recording was placed outlasts its warnings, which its row keeps.
+        if (outcome.IsConverted() && !outcome.m_strPlan.isEmpty())
+            m_pMainFrame->ShowNote(strNote + QStringLiteral(", ") + outcome.m_strPlan);
         return;
     }
     const int nConverted = report.ConvertedCount();
