@@ -57,9 +57,9 @@ CMergeDlg::CMergeDlg(ChooseTrialFn chooseTrial, ChooseRecordingsFn chooseRecordi
     m_pOffset->setSuffix(tr(" s"));
     m_pSync = new QLineEdit;
     m_pSync->setObjectName(QStringLiteral("sync"));
-    m_pSync->setPlaceholderText(
-        tr("channel[@level][=trial's channel[@level]]: Trigger, 8@2.5, Trigger=Sync"));
-    m_pSync->setToolTip(tr("The first rising edge of the recording's channel (its number or label) through "
+    m_pSync->setPlaceholderText(tr("e.g. Trigger, 8@2.5 or Trigger=Sync"));
+    m_pSync->setToolTip(tr("channel[@level][=trial's channel[@level]]: the first rising edge of the "
+                           "recording's channel (its number or label) through "
                            "the level (default: halfway between its least and greatest value) lies at the "
                            "trial's first frame, or at the same edge in the trial's channel"));
     auto* pPlace = new QGroupBox(tr("Place each recording"));
