@@ -23,6 +23,10 @@ constexpr std::size_t kChunkBytes = 1 << 20;
 constexpr std::size_t kMaxAnalogPerFrame = 65535;
 constexpr std::size_t kMaxSectionBlocks = 255;
 constexpr std::size_t kEventLabelWidth = 32;
+// Rates further apart make the resampler's filters too long to be worth making.
+constexpr double kMaxRateRatio = 1024;
+// ANALOG:RATE agrees with the frame rate times the samples per frame, to what a float keeps.
+constexpr double kRateTolerance = 1e-5;
 
 // Rates are kept in 32-bit floats: they are the same when their floats are, or neighbours.
 bool SameRate(double fFirst, double fSecond)
@@ -105,6 +109,15 @@ bool CMerger::ChooseRates()
     if (data.m_nChannels > 0) {
         m_plan.m_nSamplesPerFrame = data.m_nSamplesPerFrame;
         m_plan.m_fTrialRate = m_pReader->GetAnalogRate();
+        // The samples of a frame lie between it and the next, whatever ANALOG:RATE says.
+        const double fImplied = fFrameRate * static_cast<double>(data.m_nSamplesPerFrame);
+        if (!(std::fabs(m_plan.m_fTrialRate - fImplied) <= kRateTolerance * fImplied)) {
+            m_sink.ShowWarning(
+                "The trial's ANALOG:RATE " + Number(m_plan.m_fTrialRate) + " is not its " +
+                Number(fFrameRate) + " frames per second times " + std::to_string(data.m_nSamplesPerFrame) +
+                " samples per frame; its samples are " + "taken as " + Number(fImplied) + " per second");
+            m_plan.m_fTrialRate = fImplied;
+        }
     } else {
         // The smallest whole multiple of the frame rate at or above the recording's rate.
         const double fRatio = m_plan.m_fRecordingRate / fFrameRate;
@@ -120,6 +133,12 @@ bool CMerger::ChooseRates()
         m_plan.m_bNewAnalogRate = true;
     }
     m_plan.m_bEqualRates = SameRate(m_plan.m_fTrialRate, m_plan.m_fRecordingRate);
+    const double fRatio = m_plan.m_fTrialRate / m_plan.m_fRecordingRate;
+    if (!(fRatio >= 1 / kMaxRateRatio && fRatio <= kMaxRateRatio))
+        return Fail("The trial's analog rate of " + Number(m_plan.m_fTrialRate) +
+                    " per second and the recording's " + Number(m_plan.m_fRecordingRate) + " are more than " +
+                    Number(kMaxRateRatio) +
+                    " times apart; the recording cannot be resampled to the trial's rate");
     const std::size_t nChannels = data.m_nChannels + static_cast<std::size_t>(m_pCod->m_nChannels);
     if (nChannels * m_plan.m_nSamplesPerFrame > kMaxAnalogPerFrame)
         return Fail("The trial's " + std::to_string(data.m_nChannels) + " and the recording's " +

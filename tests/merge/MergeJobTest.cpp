@@ -118,6 +118,27 @@ TEST(MergeJob, ATrialCutShortIsWrittenWithTheFramesItHolds)
               (std::vector<double>{10, 0}));
 }
 
+// The samples of a frame lie between it and the next: an ANALOG:RATE that says otherwise
+// is not followed. Rates too far apart to resample are refused.
+TEST(MergeJob, TheTrialsAnalogRateIsItsFrameRateTimesItsSamplesPerFrame)
+{
+    CC3dBuilder builder = AnalogTrial(1, 1000, 10, std::vector<float>(100, 3.0f));
+    builder.Find(1, "RATE")->m_data = {0, 0, 0x80, 0x3F}; // 1.0
+    const auto merge = Merge(builder.Build(), Ramp(1000, 100));
+    ASSERT_TRUE(merge->m_bMerged);
+    EXPECT_TRUE(merge->m_plan.m_bEqualRates);
+    EXPECT_EQ(merge->m_host.m_warnings.front(),
+              "The trial's ANALOG:RATE 1 is not its 100 frames per second times 10 "
+              "samples per frame; its samples are taken as 1000 per second");
+
+    const auto far = Merge(Trial(), Ramp(0.5, 10));
+    EXPECT_FALSE(far->m_bMerged);
+    EXPECT_EQ(
+        far->m_host.MessageTexts().front(),
+        "The trial's analog rate of 1000 per second and the recording's 0.5 are more than 1024 times apart; "
+        "the recording cannot be resampled to the trial's rate");
+}
+
 TEST(MergeJob, ErrorsSayWhyAndWriteNothing)
 {
     CWdqBuilder packed;
