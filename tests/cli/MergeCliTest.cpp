@@ -1,5 +1,7 @@
 // tarvek-cli --into: records that say Merged and name the trial, the placing options,
-// --newer over both inputs, --info of a merge, and the usage errors.
+// --newer over both inputs, --info of a merge, and the usage errors, through a POSIX shell.
+
+#ifndef _WIN32
 
 #include "tests/cli/CliRun.h"
 #include "tests/support/CC3dBuilder.h"
@@ -131,3 +133,5 @@ TEST(MergeCli, UsageErrors)
 
 } // namespace
 } // namespace tarvek::test
+
+#endif
