@@ -1,6 +1,7 @@
 // tarvek-bench: times tarvek-cli on a large generated recording against a plain copy of
 // the same file, side by side, and reports the peak resident memory of the conversion.
 
+#include "tests/support/CC3dBuilder.h"
 #include "tests/support/CWdqBuilder.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ const char* const kUsage =
     "Usage: tarvek-bench [MiB] [--runs N] [--dir DIR] [--cold] [--sync] [--keep] [--cli PATH]\n"
     "       tarvek-bench --batch N [--jobs N] [--runs N] [--dir DIR] [--cold] [--sync] [--keep]\n"
     "       tarvek-bench --csv [MiB] [--runs N] [--dir DIR] [--cold] [--sync] [--keep]\n"
+    "       tarvek-bench --merge [--runs N] [--dir DIR] [--cold] [--sync] [--keep]\n"
     "\n"
     "Writes a recording of 16 channels at 2000 samples per second with MiB of sample data\n"
     "(512 by default, at most 3999), converts it with tarvek-cli and copies it with read and\n"
@@ -35,6 +37,10 @@ const char* const kUsage =
     "  --batch N       instead, N one-minute recordings (8 channels at 1000 per second,\n"
     "                  0.9 MiB each) in one folder, converted by tarvek-cli -r -o into another\n"
     "                  folder, against cp of the same files into another folder\n"
+    "  --merge         instead, a 10-minute trial (100 frames per second, 40 points, 16\n"
+    "                  channels at 1000 per second, 16-bit integers) and 10-minute recordings\n"
+    "                  of 16 channels at 1000 and at 2000 per second, merged by tarvek-cli\n"
+    "                  --into, against a copy of a file of the merged file's size\n"
     "  --jobs N        passes -j N to tarvek-cli\n"
     "  --calibrated    passes --calibrated to tarvek-cli; the copy is then of files of the\n"
     "                  target's size, and the target's values are not checked\n"
@@ -383,6 +389,7 @@ struct COptions {
     bool m_bKeep = false;
     bool m_bCalibrated = false;
     bool m_bCsv = false;
+    bool m_bMerge = false;
     std::string m_strCli = DefaultCli();
 };
 
@@ -411,6 +418,8 @@ bool ParseOptions(int argc, char** argv, COptions& options)
             options.m_bCalibrated = true;
         else if (strArg == "--csv")
             options.m_bCsv = true;
+        else if (strArg == "--merge")
+            options.m_bMerge = true;
         else if (!strArg.empty() && strArg.find_first_not_of("0123456789") == std::string::npos)
             options.m_nMiB = std::strtoull(strArg.c_str(), nullptr, 10);
         else
@@ -607,6 +616,126 @@ int RunSingle(const COptions& options)
         fRss <= 32 ? "met" : "missed");
     if (options.m_bKeep)
         std::printf("the recording stays: %s\n", strSource.c_str());
+    return 0;
+}
+
+// The trial of the merge benchmark: 40 points that move and 16 channels of 16-bit integers,
+// its frames written as they are made.
+void WriteTrial(const std::string& strPath, std::uint16_t nFrames, int nPoints, int nChannels, int nPerFrame,
+                float fFrameRate)
+{
+    tarvek::test::CC3dBuilder builder;
+    builder.m_nPoints = static_cast<std::uint16_t>(nPoints);
+    builder.m_nAnalogPerFrame = static_cast<std::uint16_t>(nChannels * nPerFrame);
+    builder.m_nLastFrame = nFrames;
+    builder.m_nSamplesPerFrame = static_cast<std::uint16_t>(nPerFrame);
+    builder.m_fScale = 0.1f;
+    builder.m_fFrameRate = fFrameRate;
+    std::vector<std::string> pointLabels, labels;
+    for (int p = 1; p <= nPoints; ++p)
+        pointLabels.push_back("M" + std::to_string(p));
+    for (int c = 1; c <= nChannels; ++c)
+        labels.push_back("A" + std::to_string(c));
+    builder.AddGroup("POINT", -1);
+    builder.AddGroup("ANALOG", -2);
+    builder.AddInt16s(1, "USED", {nPoints});
+    builder.AddFloats(1, "SCALE", {0.1f});
+    builder.AddFloats(1, "RATE", {fFrameRate});
+    builder.AddStrings(1, "LABELS", pointLabels);
+    builder.AddStrings(1, "UNITS", {"mm"});
+    builder.AddInt16s(2, "USED", {nChannels});
+    builder.AddStrings(2, "LABELS", labels);
+    builder.AddFloats(2, "SCALE", std::vector<float>(static_cast<std::size_t>(nChannels), 0.01f));
+    builder.AddInt16s(2, "OFFSET", std::vector<int>(static_cast<std::size_t>(nChannels), 0));
+    builder.AddFloats(2, "GEN_SCALE", {1.0f});
+    builder.AddFloats(2, "RATE", {fFrameRate * static_cast<float>(nPerFrame)});
+    CFd file(strPath, O_WRONLY | O_CREAT | O_TRUNC);
+    const std::vector<std::uint8_t> sections = builder.Build();
+    file.WriteAll(sections.data(), sections.size());
+    std::vector<std::uint8_t> block;
+    std::uint64_t k = 0;
+    for (std::uint32_t f = 0; f < nFrames; ++f) {
+        for (int n = 0; n < 4 * nPoints; ++n, ++k)
+            tarvek::test::CC3dBuilder::PutU16(
+                block, static_cast<std::uint16_t>(n % 4 == 3 ? 0x0102 : (k * 7) & 0x3FFF));
+        for (int n = 0; n < nChannels * nPerFrame; ++n, ++k)
+            tarvek::test::CC3dBuilder::PutU16(block, SampleWord(k));
+        if (block.size() >= kBlockBytes || f + 1 == nFrames) {
+            file.WriteAll(block.data(), block.size());
+            block.clear();
+        }
+    }
+    file.Sync();
+}
+
+int RunMerge(const COptions& options)
+{
+    const CBenchFolder folder(options);
+    const std::string strTrial = folder.Path("trial.c3d");
+    const std::string strOutput = folder.Path("merged");
+    const std::string strCopy = folder.Path("copy.bin");
+    const std::string strFiller = folder.Path("merged-size.bin");
+    constexpr std::uint16_t kTrialFrames = 60000;
+    WriteTrial(strTrial, kTrialFrames, 40, 16, 10, 100);
+    std::printf("trial: %s, %llu bytes: %u frames at 100 per second, 40 points, 16 channels at 1000 per "
+                "second (16-bit integers)\n",
+                strTrial.c_str(), static_cast<unsigned long long>(FileSize(strTrial)), kTrialFrames);
+    PrintPreamble(options);
+    for (const double fRate : {1000.0, 2000.0}) {
+        const std::string strName = fRate == 1000.0 ? "equal" : "faster";
+        const std::string strSource = folder.Path(strName + ".wdq");
+        const std::string strTarget = strOutput + "/" + strName + ".c3d";
+        const auto nDataBytes = static_cast<std::uint32_t>(2 * kChannels * 600 * fRate);
+        WriteRecording(strSource, kChannels, fRate, nDataBytes, true);
+        std::printf("recording: %s, %llu bytes: %d channels at %g per second for 600 s (%s)\n",
+                    strSource.c_str(), static_cast<unsigned long long>(FileSize(strSource)), kChannels, fRate,
+                    fRate == 1000.0 ? "equal rates: copied" : "resampled to 1000 per second");
+        std::uint64_t nCopyBytes = 0;
+        std::printf("run  merge s  (cpu s)   copy s  (cpu s)   ratio  peak RSS MiB\n");
+        const auto Merge = [&](int nRun) {
+            if (options.m_bCold) {
+                CFd(strSource, O_RDONLY).DropFromCache();
+                CFd(strTrial, O_RDONLY).DropFromCache();
+            }
+            const CTiming merge =
+                RunChild({options.m_strCli, "-q", "--into", strTrial, "-o", strOutput, strSource}, [&] {
+                    if (options.m_bSync)
+                        CFd(strTarget, O_RDONLY).Sync();
+                });
+            if (nRun == 0) {
+                nCopyBytes = FileSize(strTarget);
+                WriteFiller(strFiller, nCopyBytes, true);
+                std::printf("     merged file: %llu bytes; the copy is of a file of that size\n",
+                            static_cast<unsigned long long>(nCopyBytes));
+            }
+            RemoveIfThere(strTarget);
+            return merge;
+        };
+        const auto CopyOnce = [&] {
+            if (options.m_bCold)
+                CFd(strFiller, O_RDONLY).DropFromCache();
+            const CTiming copy = Copy(strFiller, strCopy, options.m_bSync);
+            RemoveIfThere(strCopy);
+            return copy;
+        };
+        const CResults results = TimeInTurns(
+            options, Merge, CopyOnce, [&](int nRun, const CTiming& merge, const CTiming& copy, double fRss) {
+                std::printf("%-3d  %7.3f  (%5.3f)  %7.3f  (%5.3f)  %5.2f  %12.1f", nRun, merge.m_fSeconds,
+                            merge.m_fCpuSeconds, copy.m_fSeconds, copy.m_fCpuSeconds,
+                            merge.m_fSeconds / copy.m_fSeconds, fRss);
+            });
+        std::printf("\nmedian of %d: merge %.3f s (spread %s; cpu %.3f s), copy %.3f s (spread %s)\n",
+                    options.m_nRuns, Median(results.m_convertSeconds),
+                    Spread(results.m_convertSeconds, "%.3f-%.3f").c_str(), Median(results.m_convertCpu),
+                    Median(results.m_copySeconds), Spread(results.m_copySeconds, "%.3f-%.3f").c_str());
+        PrintRatio(results, 2.0);
+        std::printf(
+            "peak resident memory of the merge: %.1f MiB (highest of all runs), goal at most 64: %s\n\n",
+            results.PeakRss(), results.PeakRss() <= 64 ? "met" : "missed");
+        RemoveIfThere(strFiller);
+        if (!options.m_bKeep)
+            RemoveIfThere(strSource);
+    }
     return 0;
 }
 
@@ -851,6 +980,8 @@ int main(int argc, char** argv)
     try {
         if (options.m_bCsv)
             return RunCsv(options);
+        if (options.m_bMerge)
+            return RunMerge(options);
         return options.m_nBatch > 0 ? RunBatch(options) : RunSingle(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvek-bench: %s\n", error.what());

@@ -8,6 +8,7 @@
 #include "engine/CConversionJob.h"
 #include "engine/PathParts.h"
 #include "engine/UpToDate.h"
+#include "merge/CMergeJob.h"
 
 #include <set>
 #include <system_error>
@@ -39,7 +40,9 @@ struct CBatchRunner::CWorker {
 
 CBatchRunner::CBatchRunner(const COptions& options, std::FILE* pOut, std::FILE* pErr, CFileSystem& fileSystem)
     : m_options(options), m_pOut(pOut), m_pErr(pErr), m_fileSystem(fileSystem),
-      m_owners(fileSystem, options.GetNaming(), true), m_claims(fileSystem), m_line(pErr)
+      m_owners(fileSystem, options.GetNaming(), true),
+      m_strTrial(options.m_strTrial.empty() ? std::string() : MakeAbsolute(options.m_strTrial)),
+      m_claims(fileSystem), m_line(pErr)
 {
 }
 
@@ -91,25 +94,44 @@ std::vector<std::uint64_t> GetSourceSizes(const std::vector<CFoundFile>& files, 
     return sizes;
 }
 
+// Whether --newer may leave the file's target as it is.
+bool CBatchRunner::IsCurrent(const CFoundFile& file)
+{
+    // Only a conversion's length can be told from the source; an export or a merge is
+    // current when none of its inputs changed after it was written.
+    if (m_options.m_bCsv)
+        return IsNotOlder(m_fileSystem, file.m_strSource, file.m_strTarget);
+    if (!m_strTrial.empty())
+        return IsNotOlder(m_fileSystem, file.m_strSource, file.m_strTarget) &&
+               IsNotOlder(m_fileSystem, m_strTrial, file.m_strTarget);
+    return IsUpToDate(m_fileSystem, file.m_strSource, file.m_strTarget, m_options.m_bCalibrated);
+}
+
 CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
 {
     const CFoundFile& file = (*m_pFiles)[nFile];
     CCliHost& host = worker.m_host;
     std::vector<std::string> written;
+    const bool bMerge = !m_strTrial.empty();
+    std::string strPlan;
     if (file.m_bFolder) {
         host.AddRecord(file.m_strSource, "", kResultCouldNotOpen);
         host.ShowMessage(file.m_strSource + kMsgFolderWithoutSearch, EMessageIcon::Warning);
     } else if (m_options.m_bNewer && m_owners.FindOwner(file.m_strSource, file.m_strTarget).empty() &&
-               m_claims.Claim(file.m_strTarget, file.m_strSource).empty() &&
-               (m_options.m_bCsv ? IsNotOlder(m_fileSystem, file.m_strSource, file.m_strTarget)
-                                 : IsUpToDate(m_fileSystem, file.m_strSource, file.m_strTarget,
-                                              m_options.m_bCalibrated))) {
+               m_claims.Claim(file.m_strTarget, file.m_strSource).empty() && IsCurrent(file)) {
         host.AddRecord(file.m_strSource, file.m_strTarget, kResultUpToDate);
     } else if (m_options.m_bCsv) {
         CCsvExportJob job(host);
         job.m_pClaims = &m_claims;
         job.Export(file.m_strSource, file.m_strTarget);
         written = job.m_written;
+    } else if (bMerge) {
+        CMergeJob job(host, m_strTrial);
+        job.m_pClaims = &m_claims;
+        job.m_rule = m_options.m_rule;
+        job.Merge(file.m_strSource, file.m_strTarget);
+        if (job.HasPlan())
+            strPlan = job.GetPlan().Describe();
     } else {
         CConversionJob job(host, m_fileSystem);
         job.m_eNaming = m_options.GetNaming();
@@ -124,7 +146,8 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
     if (host.m_records.m_records.empty())
         return result;
     const ConversionRecord& record = host.m_records.m_records.back();
-    if (record.m_strResult == kResultConverted || record.m_strResult == kResultExported)
+    if (record.m_strResult == kResultConverted || record.m_strResult == kResultExported ||
+        record.m_strResult == kResultMerged)
         result.m_eOutcome = EOutcome::Converted;
     else if (record.m_strResult == kResultUpToDate)
         result.m_eOutcome = EOutcome::UpToDate;
@@ -134,11 +157,14 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
         return result;
     if (m_options.m_bJson) {
         CJsonObject object;
-        object.Add("source", record.m_strSource)
-            .Add("target", record.m_strTarget)
-            .Add("result", record.m_strResult);
+        object.Add("source", record.m_strSource);
+        if (bMerge)
+            object.Add("trial", m_strTrial);
+        object.Add("target", record.m_strTarget).Add("result", record.m_strResult);
         if (m_options.m_bCsv)
             object.Add("files", written);
+        if (!strPlan.empty())
+            object.Add("alignment", strPlan);
         object.Add("messages", host.m_messages).Add("warnings", host.m_warnings);
         result.m_strOut = object.ToString() + "\n";
     } else {
@@ -147,7 +173,11 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
         for (std::size_t i = 1; i < written.size(); ++i)
             strTargets += ", " + written[i];
         result.m_strErr = host.m_strEcho;
-        result.m_strOut = record.m_strResult + ": " + record.m_strSource + " -> " + strTargets + "\n";
+        result.m_strOut = record.m_strResult + ": " + record.m_strSource + " -> " + strTargets +
+                          (bMerge && !strPlan.empty() && result.m_eOutcome == EOutcome::Converted
+                               ? " (into " + m_strTrial + ": " + strPlan + ")"
+                               : "") +
+                          "\n";
     }
     return result;
 }
@@ -316,7 +346,8 @@ int CBatchRunner::Run(const std::vector<CFoundFile>& files)
     }
     if (!m_options.m_bJson && files.size() > 1) {
         std::fprintf(m_pOut, "%zu files: %zu %s, %zu up to date, %zu failed\n", files.size(), m_nConverted,
-                     m_options.m_bCsv ? "exported" : "converted", m_nUpToDate, m_nFailed);
+                     m_options.m_bCsv ? "exported" : m_strTrial.empty() ? "converted" : "merged", m_nUpToDate,
+                     m_nFailed);
         std::fflush(m_pOut);
     }
     return m_nFailed == 0 ? 0 : 1;

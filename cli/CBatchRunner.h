@@ -55,6 +55,7 @@ private:
     void AcquireSlot();
     void ReleaseSlot();
     CResult Convert(CWorker& worker, std::size_t nFile);
+    bool IsCurrent(const CFoundFile& file);
     void Print(const CResult& result);
     void DrawProgress();
     void KeepProgressShown();
@@ -65,6 +66,8 @@ private:
     CFileSystem& m_fileSystem;
     const std::vector<CFoundFile>* m_pFiles = nullptr;
     CTargetOwners m_owners;
+    // With --into, the trial's full path.
+    std::string m_strTrial;
     CTargetClaims m_claims;
     // Of the sources, for the progress line alone.
     std::vector<std::uint64_t> m_sizes;

@@ -1,11 +1,14 @@
 #include "cli/COptions.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace tarvek {
 
 const char* const kUsage =
     "Usage: tarvek-cli [OPTION]... PATH...\n"
+    "  or:  tarvek-cli --into TRIAL.c3d [--offset SECONDS | --sync CHANNEL[@LEVEL][=TRIALCHANNEL[@LEVEL]]]\n"
+    "                  [OPTION]... RECORDING...\n"
     "  or:  tarvek-cli --info [--json] [-r] PATH...\n"
     "  or:  tarvek-cli --csv [OPTION]... PATH...\n"
     "\n"
@@ -28,8 +31,18 @@ const char* const kUsage =
     "  -q, --quiet     print only failures and the summary\n"
     "  --calibrated    write calibrated values (floats), units and event markers; see README\n"
     "  --json          one JSON object per line per file instead of text\n"
-    "  --info          describe each recording as it would be converted, or each C3D\n"
-    "                  file as it is; write nothing\n"
+    "  --into=TRIAL    put each recording's channels into a copy of the C3D file TRIAL,\n"
+    "                  aligned in time and at its analog rate, written where the\n"
+    "                  recording's conversion would be\n"
+    "  --offset=SECONDS\n"
+    "                  with --into: the recording starts SECONDS after the trial's first\n"
+    "                  frame (negative: before it); by default at the first frame\n"
+    "  --sync=CHANNEL[@LEVEL][=TRIALCHANNEL[@LEVEL]]\n"
+    "                  with --into: the first rising edge of the recording's CHANNEL\n"
+    "                  (number or label) through LEVEL (default: halfway) lies at the\n"
+    "                  trial's first frame, or at the same edge of the trial's TRIALCHANNEL\n"
+    "  --info          describe each recording as it would be converted (or merged with\n"
+    "                  --into), or each C3D file as it is; write nothing\n"
     "  --csv           write NAME.csv (time and analog channels), NAME.points.csv (when\n"
     "                  there are points) and NAME.events.csv (when there are events) of\n"
     "                  each recording (calibrated values) or C3D file; with -r, .c3d files\n"
@@ -65,6 +78,9 @@ constexpr COptionEntry kOptionTable[] = {
     {"json", 0, &COptions::m_bJson},
     {"info", 0, &COptions::m_bInfo},
     {"csv", 0, &COptions::m_bCsv},
+    {"into", 0, nullptr},
+    {"offset", 0, nullptr},
+    {"sync", 0, nullptr},
     {"help", 'h', &COptions::m_bHelp},
     {"version", 0, &COptions::m_bVersion},
 };
@@ -100,6 +116,18 @@ const COptionEntry* FindShort(char c, std::string& strError)
 bool SetValue(const COptionEntry& entry, const std::string& strValue, COptions& options,
               std::string& strError)
 {
+    for (const auto& [pszName, pValue] :
+         {std::pair{"into", &COptions::m_strTrial}, std::pair{"offset", &COptions::m_strOffset},
+          std::pair{"sync", &COptions::m_strSync}}) {
+        if (std::string(entry.m_pszLong) != pszName)
+            continue;
+        if (strValue.empty()) {
+            strError = std::string("option '--") + pszName + "' needs a value";
+            return false;
+        }
+        options.*pValue = strValue;
+        return true;
+    }
     if (entry.m_cShort == 'o') {
         if (strValue.empty()) {
             strError = "the output folder is empty";
@@ -185,6 +213,23 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
         strError = "--info writes nothing, so it cannot be given with --csv";
         return false;
     }
+    if (options.m_bCsv && !options.m_strTrial.empty()) {
+        strError = "--csv and --into cannot be given together: export the merged file afterwards";
+        return false;
+    }
+    if (options.m_strTrial.empty() && (!options.m_strOffset.empty() || !options.m_strSync.empty())) {
+        strError = "--offset and --sync place a recording in a trial: they need --into";
+        return false;
+    }
+    if (!options.m_strOffset.empty() && !options.m_strSync.empty()) {
+        strError = "--offset and --sync cannot both place the recording";
+        return false;
+    }
+    if (!options.m_strOffset.empty() &&
+        !CAlignmentRule::ParseOffset(options.m_strOffset, options.m_rule, strError))
+        return false;
+    if (!options.m_strSync.empty() && !CAlignmentRule::ParseSync(options.m_strSync, options.m_rule, strError))
+        return false;
     if (options.m_bInfo && !options.m_strOutputDir.empty()) {
         strError = "--info writes nothing, so it takes no output folder";
         return false;

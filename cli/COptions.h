@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TargetPath.h"
+#include "merge/CAlignmentRule.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ struct COptions {
     std::string m_strOutputDir;
     // 0: one per processor.
     unsigned m_nJobs = 1;
+    // --into: each recording goes into this trial; --offset or --sync place it there.
+    std::string m_strTrial;
+    std::string m_strOffset;
+    std::string m_strSync;
+    // What --offset or --sync say, read.
+    CAlignmentRule m_rule;
     std::vector<std::string> m_paths;
 
     ETargetNaming GetNaming() const

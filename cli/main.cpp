@@ -5,9 +5,11 @@
 #include "cli/CCliHost.h"
 #include "cli/COptions.h"
 #include "cli/Console.h"
+#include "cli/Files.h"
 #include "cli/FindRecordings.h"
 #include "cli/Info.h"
 #include "cli/Interrupt.h"
+#include "cli/MergeInfo.h"
 
 #include <cstdio>
 #include <string>
@@ -33,11 +35,16 @@ const char* const kVersion = "tarvek-cli " TARVEK_VERSION "\n"
 
 int Describe(const std::vector<CFoundFile>& files, const COptions& options)
 {
+    const std::string strTrial =
+        options.m_strTrial.empty() ? std::string() : MakeAbsolute(options.m_strTrial);
     CCliHost host(!options.m_bJson, stderr);
     int nExit = kExitSucceeded;
     for (const CFoundFile& file : files) {
         host.BeginFile(file.m_strSource);
-        if (!PrintInfo(host, file.m_strSource, options, stdout))
+        const bool bDescribed = strTrial.empty() ? PrintInfo(host, file.m_strSource, options, stdout)
+                                                 : PrintMergeInfo(host, strTrial, file.m_strSource,
+                                                                  options.m_rule, options.m_bJson, stdout);
+        if (!bDescribed)
             nExit = kExitFailed;
         std::fflush(stdout);
     }

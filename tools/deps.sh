@@ -6,7 +6,7 @@ tarvek_packages() {
   local part pkgs=()
   for part in "$@"; do
     case "$part" in
-      build) pkgs+=(cmake ninja-build g++ make) ;;
+      build) pkgs+=(cmake ninja-build g++ make libsoxr-dev) ;;
       tests) pkgs+=(libgtest-dev util-linux bash-completion) ;;
       gui) pkgs+=(qt6-base-dev qt6-svg-dev libgl-dev) ;;
       sanitizers) pkgs+=(clang libclang-rt-14-dev) ;;

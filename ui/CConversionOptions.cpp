@@ -27,6 +27,14 @@ void CConversionOptions::Write(QSettings& settings) const
     settings.setValue(kKeepExtensions, m_bKeepExtensions);
 }
 
+std::string CConversionOptions::GetTarget(const QString& strSource) const
+{
+    const std::string strPath = strSource.toStdString();
+    if (m_strOutputFolder.isEmpty())
+        return tarvek::MakeTargetPath(strPath);
+    return tarvek::MakeTargetPathIn(QDir::toNativeSeparators(m_strOutputFolder).toStdString(), strPath);
+}
+
 bool CConversionOptions::Convert(tarvek::CConversionJob& job, const QString& strSource) const
 {
     job.m_bCalibrated = m_bCalibrated;

@@ -21,4 +21,6 @@ struct CConversionOptions {
 
     // Runs the job on strSource (a full path) with these options; the job's own result.
     bool Convert(tarvek::CConversionJob& job, const QString& strSource) const;
+    // Where the C3D file of strSource (a full path) goes.
+    std::string GetTarget(const QString& strSource) const;
 };

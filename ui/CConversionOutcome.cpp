@@ -1,12 +1,13 @@
 #include "ui/CConversionOutcome.h"
 
 #include "engine/CConversionJob.h"
+#include "merge/CMergeJob.h"
 
 #include <algorithm>
 
 bool CConversionOutcome::IsConverted() const
 {
-    return m_record.m_strResult == tarvek::kResultConverted;
+    return m_record.m_strResult == tarvek::kResultConverted || m_record.m_strResult == tarvek::kResultMerged;
 }
 
 int CRunReport::ConvertedCount() const

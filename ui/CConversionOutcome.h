@@ -17,6 +17,8 @@ struct CConversionOutcome {
     CRecordNotes m_notes;
     // The job's own result: the file became the document.
     bool m_bOpened = false;
+    // A merge's placing of the recording in the trial.
+    QString m_strPlan;
 
     bool IsConverted() const;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "merge/CAlignmentRule.h"
 #include "ui/CConversionOptions.h"
 
 #include <QMetaType>
@@ -13,6 +14,9 @@ struct CConversionRequest {
     bool m_bFromRecentList = false;
     // Numbers requests so that a cancel reaches only the ones given before it.
     quint64 m_nSerial = 0;
+    // Not empty: the recording goes into this trial, placed by m_rule.
+    QString m_strTrial;
+    tarvek::CAlignmentRule m_rule;
 };
 
 Q_DECLARE_METATYPE(CConversionRequest)

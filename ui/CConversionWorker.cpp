@@ -1,6 +1,7 @@
 #include "ui/CConversionWorker.h"
 
 #include "engine/CConversionJob.h"
+#include "merge/CMergeJob.h"
 
 CConversionWorker::CConversionWorker(tarvek::CFileSystem& fileSystem, tarvek::CTargetClaims& claims,
                                      QObject* pParent)
@@ -24,9 +25,19 @@ void CConversionWorker::Convert(const CConversionRequest& request)
         emit Abandoned(request);
         return;
     }
-    tarvek::CConversionJob job(*this, m_fileSystem);
-    job.m_pClaims = &m_claims;
-    m_outcome.m_bOpened = request.m_options.Convert(job, request.m_strSource);
+    if (!request.m_strTrial.isEmpty()) {
+        // A merged file is no document of its recording: the recent-file list is left alone.
+        tarvek::CMergeJob job(*this, request.m_strTrial.toStdString(), m_fileSystem);
+        job.m_pClaims = &m_claims;
+        job.m_rule = request.m_rule;
+        job.Merge(request.m_strSource.toStdString(), request.m_options.GetTarget(request.m_strSource));
+        if (job.HasPlan())
+            m_outcome.m_strPlan = QString::fromStdString(job.GetPlan().Describe());
+    } else {
+        tarvek::CConversionJob job(*this, m_fileSystem);
+        job.m_pClaims = &m_claims;
+        m_outcome.m_bOpened = request.m_options.Convert(job, request.m_strSource);
+    }
     if (m_bRecorded)
         emit Converted(m_outcome);
     else

@@ -1,5 +1,7 @@
 #include "ui/CFileChooser.h"
 
+#include "ui/CMergeDlg.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -88,6 +90,28 @@ std::optional<QString> CFileDialogChooser::ChooseCsvFile(QWidget* pParent, const
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<CMergeChoice> CFileDialogChooser::ChooseMerge(QWidget* pParent)
+{
+    const auto chooseTrial = [](QWidget* pDialogParent) -> std::optional<QString> {
+        QFileDialog dialog(pDialogParent);
+        dialog.setWindowTitle(QFileDialog::tr("Trial"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setNameFilters(
+            {QStringLiteral("C3D Files (*.c3d) (*.c3d *.C3D)"), QStringLiteral("All Files (*.*) (*)")});
+        FitToScreen(dialog, pDialogParent);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    };
+    CMergeDlg dialog(
+        chooseTrial, [this](QWidget* pDialogParent) { return ChooseFiles(pDialogParent); }, pParent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.GetChoice();
 }
 
 void CFileDialogChooser::FitToScreen(QFileDialog& dialog, const QWidget* pParent)

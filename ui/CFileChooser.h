@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/CMergeChoice.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -21,6 +23,8 @@ public:
     // The name of a CSV file to write, starting with strSuggested, or nothing when the user
     // cancelled.
     virtual std::optional<QString> ChooseCsvFile(QWidget* pParent, const QString& strSuggested) = 0;
+    // A trial, recordings and their placing, or nothing when the user cancelled.
+    virtual std::optional<CMergeChoice> ChooseMerge(QWidget* /*pParent*/) { return std::nullopt; }
 };
 
 // The platform's file dialogs: several files at a time, WDQ files first or the filter the
@@ -33,6 +37,8 @@ public:
     std::optional<QString> ChooseFolder(QWidget* pParent, const QString& strStart) override;
     // A Save dialog for CSV files; a name without an extension gets ".csv".
     std::optional<QString> ChooseCsvFile(QWidget* pParent, const QString& strSuggested) override;
+    // The Merge into Trial dialog, its trial and recordings chosen with the Open dialogs.
+    std::optional<CMergeChoice> ChooseMerge(QWidget* pParent) override;
 
     // The Open dialog as ChooseFiles shows it, with strFilter chosen when it is one of its
     // filters.

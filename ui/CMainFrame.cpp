@@ -103,6 +103,15 @@ void CMainFrame::CreateActions()
            "events in CSV files beside it, for spreadsheets and scripts."));
     m_pFileExportCsv->setEnabled(false);
     connect(m_pFileExportCsv, &QAction::triggered, this, &CMainFrame::ExportCsvRequested);
+    m_pFileMerge =
+        MakeCommand(this, QStringLiteral("fileMerge"), tr("&Merge into Trial..."),
+                    QStringLiteral("Put recordings into a motion-capture trial: one C3D file with the "
+                                   "trial's points and the recording's channels\nMerge into Trial"),
+                    tr("Merge into Trial: choose a trial (a C3D file) and recordings; each recording's "
+                       "channels are added to a copy of the trial, aligned in time and at the trial's "
+                       "analog rate, written where the recording's C3D file would go."));
+    m_pFileMerge->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(m_pFileMerge, &QAction::triggered, this, &CMainFrame::FileMergeRequested);
 
     m_pFileCancel =
         MakeCommand(this, QStringLiteral("fileCancel"), tr("&Cancel"),
@@ -236,6 +245,7 @@ void CMainFrame::CreateMenus()
 {
     m_pFileMenu = menuBar()->addMenu(tr("&File"));
     m_pFileMenu->addAction(m_pFileOpen);
+    m_pFileMenu->addAction(m_pFileMerge);
     m_pFileMenu->addAction(m_pFileExportCsv);
     m_pFileMenu->addAction(m_pFileCancel);
     m_pRecentBegin = m_pFileMenu->addSeparator();

@@ -62,6 +62,7 @@ public:
 signals:
     void FileOpenRequested();
     void ExportCsvRequested();
+    void FileMergeRequested();
     void CancelRequested();
     void ClearListRequested();
     void OutputBesideRequested();
@@ -97,6 +98,7 @@ private:
 
     QAction* m_pFileOpen = nullptr;
     QAction* m_pFileExportCsv = nullptr;
+    QAction* m_pFileMerge = nullptr;
     QAction* m_pFileCancel = nullptr;
     QAction* m_pEditClearList = nullptr;
     QAction* m_pOptionsBeside = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/CResultsList.h"
 
 #include "engine/CConversionJob.h"
+#include "merge/CMergeJob.h"
 #include "ui/CConversionOutcome.h"
 #include "ui/CPathDelegate.h"
 #include "ui/CResultsModel.h"
@@ -170,9 +171,9 @@ void CResultsList::ShareWidthAsAt(int nWidth)
 int CResultsList::ResultWidth() const
 {
     int nContent = 0;
-    for (const char* pszResult :
-         {tarvek::kResultConverted, tarvek::kResultNotFound, tarvek::kResultCouldNotOpen,
-          tarvek::kResultCouldNotConvert, kResultCancelled})
+    for (const char* pszResult : {tarvek::kResultConverted, tarvek::kResultNotFound,
+                                  tarvek::kResultCouldNotOpen, tarvek::kResultCouldNotConvert,
+                                  kResultCancelled, tarvek::kResultMerged, tarvek::kResultCouldNotMerge})
         nContent = std::max(nContent, fontMetrics().horizontalAdvance(QString::fromLatin1(pszResult)));
     nContent += iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize);
     return ColumnWidth(nContent, header()->sectionSizeHint(CResultsModel::kResult));

@@ -2,6 +2,7 @@
 
 #include "engine/CConversionJob.h"
 #include "engine/ConversionRecord.h"
+#include "merge/CMergeJob.h"
 #include "ui/CConversionOutcome.h"
 
 #include <QApplication>
@@ -40,7 +41,9 @@ QString CResultsModel::Details(int nRow) const
 
 bool CResultsModel::IsFailed(int nRow) const
 {
-    return Text(nRow, kResult) != QLatin1String(tarvek::kResultConverted);
+    const QString strResult = Text(nRow, kResult);
+    return strResult != QLatin1String(tarvek::kResultConverted) &&
+           strResult != QLatin1String(tarvek::kResultMerged);
 }
 
 bool CResultsModel::IsCancelled(int nRow) const

@@ -106,6 +106,7 @@ void CTarvekApp::CreateMainFrame()
     pFrame->OnUpdateFrameTitle(m_doc.GetTitle());
     pFrame->ShowOptions(m_options);
     connect(pFrame, &CMainFrame::FileOpenRequested, this, &CTarvekApp::OnFileOpen);
+    connect(pFrame, &CMainFrame::FileMergeRequested, this, &CTarvekApp::OnFileMerge);
     connect(pFrame, &CMainFrame::CancelRequested, &m_queue, &CConversionQueue::Cancel);
     connect(pFrame, &CMainFrame::CancelRequested, &m_exporter, &CCsvExporter::Cancel);
     connect(pFrame, &CMainFrame::ExportCsvRequested, this, &CTarvekApp::OnExportCsv);
@@ -295,6 +296,24 @@ void CTarvekApp::OpenOnDesktop(const QUrl& url, const QString& strFailure, const
         m_pMainFrame->ShowAddressBox(strFailure, strAddress);
 }
 
+void CTarvekApp::OnFileMerge()
+{
+    const std::optional<CMergeChoice> choice = m_pFileChooser->ChooseMerge(m_pMainFrame.get());
+    if (!choice)
+        return;
+    m_records.m_bBatchMode = true;
+    QList<CConversionRequest> requests;
+    for (const QString& strPath : choice->m_recordings) {
+        requests.append({CDocOpenService::MakeFullPath(strPath), m_options, false, 0,
+                         CDocOpenService::MakeFullPath(choice->m_strTrial), choice->m_rule});
+    }
+    m_queue.Enqueue(requests);
+    if (m_queue.IsBusy() && !m_bBusyCursor) {
+        m_bBusyCursor = true;
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+}
+
 void CTarvekApp::OpenDocumentFiles(const QStringList& paths, bool bFromRecentList)
 {
     if (!m_pMainFrame) {
@@ -304,7 +323,7 @@ void CTarvekApp::OpenDocumentFiles(const QStringList& paths, bool bFromRecentLis
     }
     QList<CConversionRequest> requests;
     for (const QString& strPath : paths)
-        requests.append({CDocOpenService::MakeFullPath(strPath), m_options, bFromRecentList, 0});
+        requests.append({CDocOpenService::MakeFullPath(strPath), m_options, bFromRecentList, 0, {}, {}});
     m_queue.Enqueue(requests);
     if (m_queue.IsBusy() && !m_bBusyCursor) {
         m_bBusyCursor = true;
@@ -339,10 +358,14 @@ void CTarvekApp::OnRunFinished(const CRunReport& report)
     m_pMainFrame->ShowIdle();
     if (report.m_nRequested == 1 && !report.m_outcomes.isEmpty()) {
         const CConversionOutcome& outcome = report.m_outcomes.constFirst();
-        m_pMainFrame->ShowNote(QFileInfo(outcome.m_request.m_strSource).fileName() + QStringLiteral(": ") +
-                               QString::fromStdString(outcome.m_record.m_strResult));
+        const QString strNote = QFileInfo(outcome.m_request.m_strSource).fileName() + QStringLiteral(": ") +
+                                QString::fromStdString(outcome.m_record.m_strResult);
+        m_pMainFrame->ShowNote(strNote);
         m_pMainFrame->GetActiveView()->SelectRecords(runRecords);
         ShowNotes(outcome);
+        // Where a merged recording was placed outlasts its warnings, which its row keeps.
+        if (outcome.IsConverted() && !outcome.m_strPlan.isEmpty())
+            m_pMainFrame->ShowNote(strNote + QStringLiteral(", ") + outcome.m_strPlan);
         return;
     }
     const int nConverted = report.ConvertedCount();

@@ -57,6 +57,8 @@ public:
     // Asks where to write the CSV files of the selected row's C3D file and writes them on
     // the exporter's thread; a failure shows its boxes when it ends.
     void OnExportCsv();
+    // Asks for a trial and recordings, and merges each recording into the trial.
+    void OnFileMerge();
     void OnOpenRecentFile(int nIndex);
     void OnDropFiles(const QStringList& paths);
     void OnClearList();

@@ -82,8 +82,9 @@ private slots:
         QCOMPARE(menus.size(), 5);
         QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
         QCOMPARE(MenuTexts(*menus[0]->menu()),
-                 (QStringList{"&Open...", "&Export CSV...", "&Cancel", "-", "Recent &File", "-", "E&xit"}));
-        QVERIFY(!menus[0]->menu()->actions()[1]->isEnabled());
+                 (QStringList{"&Open...", "&Merge into Trial...", "&Export CSV...", "&Cancel", "-", "Recent &File",
+                              "-", "E&xit"}));
+        QVERIFY(!menus[0]->menu()->actions()[2]->isEnabled());
         QVERIFY(!menus[0]->menu()->actions()[2]->isEnabled());
         QVERIFY(!menus[0]->menu()->actions()[4]->isEnabled());
         QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
@@ -138,6 +139,10 @@ private slots:
         QTest::addColumn<QString>("tip");
         QTest::newRow("open") << "fileOpen" << QKeySequence("Ctrl+O") << "Open an existing document"
                               << "Open";
+        QTest::newRow("merge") << "fileMerge" << QKeySequence("Ctrl+M")
+                               << "Put recordings into a motion-capture trial: one C3D file with the trial's "
+                                  "points and the recording's channels"
+                               << "Merge into Trial";
         QTest::newRow("cancel") << "fileCancel" << QKeySequence("Esc")
                                 << "Stop converting: abandon the file in progress and the files waiting"
                                 << "Cancel";
