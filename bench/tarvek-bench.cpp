@@ -714,7 +714,7 @@ int RunMerge(const COptions& options)
         const auto CopyOnce = [&] {
             if (options.m_bCold)
                 CFd(strFiller, O_RDONLY).DropFromCache();
-            const CTiming copy = Copy(strFiller, strCopy, options.m_bSync);
+            const CTiming copy = Copy(strFiller, strCopy);
             RemoveIfThere(strCopy);
             return copy;
         };

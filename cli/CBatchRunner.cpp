@@ -3,6 +3,7 @@
 #include "cli/CCliHost.h"
 #include "cli/CJson.h"
 #include "cli/Console.h"
+#include "cli/Files.h"
 #include "cli/Interrupt.h"
 #include "csv/CCsvExportJob.h"
 #include "engine/CConversionJob.h"

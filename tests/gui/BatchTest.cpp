@@ -127,6 +127,7 @@ private:
         void Write(const void* pBuffer, std::size_t nBytes) override { m_pInner->Write(pBuffer, nBytes); }
         std::uint64_t GetPosition() const override { return m_pInner->GetPosition(); }
         std::uint64_t GetLength() override { return m_pInner->GetLength(); }
+        void Sync() override { m_pInner->Sync(); }
         void Close() override { m_pInner->Close(); }
 
     private:

@@ -94,8 +94,8 @@ private slots:
         QAction* pExport = run.Frame().findChild<QAction*>(QStringLiteral("fileExportCsv"));
         QVERIFY(pExport);
         QVERIFY(!pExport->isEnabled());
-        QCOMPARE(MenuTexts(*run.Frame().findChild<QMenu*>()).mid(0, 3),
-                 QStringList({"&Open...", "&Export CSV...", "&Cancel"}));
+        QCOMPARE(MenuTexts(*run.Frame().findChild<QMenu*>()).mid(0, 4),
+                 QStringList({"&Open...", "&Merge into Trial...", "&Export CSV...", "&Cancel"}));
 
         const QString strSource = run.Write("trial.wdq");
         run.App().OpenDocumentFiles({strSource});

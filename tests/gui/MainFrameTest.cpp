@@ -85,8 +85,7 @@ private slots:
                  (QStringList{"&Open...", "&Merge into Trial...", "&Export CSV...", "&Cancel", "-", "Recent &File",
                               "-", "E&xit"}));
         QVERIFY(!menus[0]->menu()->actions()[2]->isEnabled());
-        QVERIFY(!menus[0]->menu()->actions()[2]->isEnabled());
-        QVERIFY(!menus[0]->menu()->actions()[4]->isEnabled());
+        QVERIFY(!menus[0]->menu()->actions()[5]->isEnabled());
         QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(MenuTexts(*menus[1]->menu()), QStringList{"Clear &List"});
         QCOMPARE(menus[2]->text(), QStringLiteral("&View"));

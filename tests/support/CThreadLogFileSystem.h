@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tarvek::test {
 
@@ -34,6 +35,22 @@ public:
         Note();
         return m_inner.Exists(strPath);
     }
+    bool GetFileStatus(const std::string& strPath, CFileStatus& status) override
+    {
+        Note();
+        return m_inner.GetFileStatus(strPath, status);
+    }
+    bool ListFolder(const std::string& strFolder, std::vector<CFolderEntry>& entries,
+                    std::string& strError) override
+    {
+        Note();
+        return m_inner.ListFolder(strFolder, entries, strError);
+    }
+    bool MakeFolders(const std::string& strFolder, std::string& strError) override
+    {
+        Note();
+        return m_inner.MakeFolders(strFolder, strError);
+    }
     std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
     {
         Note();
@@ -53,6 +70,11 @@ public:
     {
         Note();
         m_inner.Replace(strTempPath, strTarget);
+    }
+    void SyncFolder(const std::string& strFolder) override
+    {
+        Note();
+        m_inner.SyncFolder(strFolder);
     }
     void Remove(const std::string& strPath) noexcept override
     {
@@ -98,6 +120,11 @@ private:
         {
             m_owner.Note();
             return m_inner->GetLength();
+        }
+        void Sync() override
+        {
+            m_owner.Note();
+            m_inner->Sync();
         }
         void Close() override
         {
