@@ -1,10 +1,12 @@
 // What the channel pane is drawn from: the pyramids of every series, built from the
 // stored samples, against the values the reader computes one by one, in every processor's
 // form and storage; points with invalid frames; channels whose values overflow; the memory
-// bound; and the overview of a file still being read.
+// bound; the overview of a file still being read; stretches read again; and which pyramid
+// a trace is drawn from.
 
 #include "engine/CMemFileSystem.h"
 #include "plot/CChannelPlotReader.h"
+#include "plot/TracePlan.h"
 #include "tests/support/CC3dBuilder.h"
 #include "tests/support/COpenedC3d.h"
 
@@ -246,6 +248,52 @@ TEST(ChannelPlot, ChannelsWhoseValuesOverflowKeepTheFiniteOnes)
             for (std::size_t s = 0; s < plot.GetSeriesCount(); ++s)
                 ExpectBuckets(plot.GetPyramid(s), all, s, 0, storage.m_pszName);
         }
+        CMemFileSystem memory;
+        memory.AddFile("/t.c3d", bytes);
+        CPlotStretch stretch;
+        CPlotStretch::SRequest request{10, 100, 2, 1, std::vector<bool>(9, true)};
+        ASSERT_EQ(stretch.Read(*memory.OpenRead("/t.c3d"), c3d->GetData(), request, [] { return true; }), "");
+        ExpectBuckets(stretch.GetPyramid(1), all, 1, 30, storage.m_pszName);
+    }
+}
+
+TEST(ChannelPlot, StretchesHoldTheValuesOfTheirFramesInTheBucketsAskedFor)
+{
+    for (const SStorage& storage : kStorages) {
+        const std::vector<std::uint8_t> bytes = Trial(storage).Build();
+        COpenedC3d c3d(bytes);
+        const CC3dFrames all = c3d.ReadAll();
+        CMemFileSystem memory;
+        memory.AddFile("/t.c3d", bytes);
+        const std::unique_ptr<CFile> pFile = memory.OpenRead("/t.c3d");
+        struct SCase {
+            CPlotStretch::SRequest m_request;
+            std::uint64_t m_nFirstFrame;
+            std::uint64_t m_nFrames;
+        };
+        // Channel 1 and point 1's Y, then every series; the last stretch runs past the end.
+        std::vector<bool> some(9, false);
+        some[1] = some[4] = true;
+        for (const SCase& c :
+             {SCase{{17, 50, 1, 1, some}, 17, 50}, SCase{{0, 203, 4, 2, std::vector<bool>(9, true)}, 0, 203},
+              SCase{{190, 50, 8, 1, std::vector<bool>(9, true)}, 190, 13}}) {
+            CPlotStretch stretch;
+            ASSERT_EQ(stretch.Read(*pFile, c3d->GetData(), c.m_request, [] { return true; }), "");
+            EXPECT_EQ(stretch.m_request.m_nFirstFrame, c.m_nFirstFrame);
+            EXPECT_EQ(stretch.m_request.m_nFrames, c.m_nFrames);
+            for (std::size_t s = 0; s < 9; ++s) {
+                ASSERT_EQ(stretch.Has(s), c.m_request.m_series[s]);
+                if (!stretch.Has(s))
+                    continue;
+                const CMinMaxPyramid& pyramid = stretch.GetPyramid(s);
+                const bool bPoint = s >= 3;
+                EXPECT_EQ(stretch.GetFirst(s), bPoint ? c.m_nFirstFrame : 3 * c.m_nFirstFrame);
+                EXPECT_EQ(pyramid.GetCount(), bPoint ? c.m_nFrames : 3 * c.m_nFrames);
+                EXPECT_EQ(pyramid.GetBucket(),
+                          bPoint ? c.m_request.m_nPointBucket : c.m_request.m_nAnalogBucket);
+                ExpectBuckets(pyramid, all, s, stretch.GetFirst(s), storage.m_pszName);
+            }
+        }
     }
 }
 
@@ -309,5 +357,75 @@ TEST(ChannelPlot, AnOverviewIsSketchedThenRefinedAsTheFileIsRead)
         ExpectBuckets(plot.GetPyramid(s), all, s, 0, "read in chunks");
 }
 
- // namespace
+TEST(ChannelPlot, BucketsAreExactEnoughWhenMuchNarrowerThanAColumn)
+{
+    struct SCase {
+        std::uint64_t m_nBucket;
+        double m_fPerColumn;
+        bool m_bExact;
+    };
+    for (const SCase c :
+         {SCase{1, 0.01, true}, SCase{1, 1000, true}, SCase{2, 1.5, false}, SCase{2, 7.9, false},
+          SCase{2, 8, true}, SCase{128, 511, false}, SCase{128, 512, true}})
+        EXPECT_EQ(IsExactEnough(c.m_nBucket, c.m_fPerColumn), c.m_bExact)
+            << c.m_nBucket << " " << c.m_fPerColumn;
+    EXPECT_EQ(GetExactBucket(0.5), 1u);
+    EXPECT_EQ(GetExactBucket(7.9), 1u);
+    EXPECT_EQ(GetExactBucket(8), 2u);
+    EXPECT_EQ(GetExactBucket(600), 128u);
+}
+
+TEST(ChannelPlot, ATraceIsDrawnFromTheStretchWhereItIsExactAndAsksForOneWhereNot)
+{
+    // 609 instants of 3 channels and 203 frames in buckets of 4; drawn 200 pixels wide.
+    const std::vector<std::uint8_t> bytes = Trial(kStorages[0]).Build();
+    CChannelPlot plot;
+    ASSERT_EQ(ReadPlot(bytes, plot, 9000), "");
+    ASSERT_EQ(plot.GetPyramid(0).GetBucket(), 4u);
+    const int nColumns = 200;
+
+    // The whole recording: 3 instants a column are too few for buckets of 4, so channel 0
+    // wants buckets of 1 over the whole file; its frames 0 to 203, the margin cut off.
+    STrace trace = ChooseTrace(plot, nullptr, 0, 0, 609, nColumns);
+    EXPECT_EQ(trace.m_pPyramid, &plot.GetPyramid(0));
+    EXPECT_FALSE(trace.m_bExact);
+    EXPECT_FALSE(trace.m_bSamples);
+    std::optional<CPlotStretch::SRequest> request = PlanStretch(plot, nullptr, {0}, 0, 2.03, nColumns);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->m_nFirstFrame, 0u);
+    EXPECT_EQ(request->m_nFrames, 203u);
+    EXPECT_EQ(request->m_nAnalogBucket, 1u);
+    EXPECT_EQ(request->m_series,
+              (std::vector<bool>{true, false, false, false, false, false, false, false, false}));
+
+    // Zoomed in to 0.5 s to 0.7 s: 60 instants and 20 frames, drawn as samples once read,
+    // with 0.1 s more on either side.
+    request = PlanStretch(plot, nullptr, {0, 3, 4, 5}, 0.5, 0.7, nColumns);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->m_nFirstFrame, 40u);
+    EXPECT_EQ(request->m_nFrames, 41u);
+    EXPECT_EQ(request->m_nAnalogBucket, 1u);
+    EXPECT_EQ(request->m_nPointBucket, 1u);
+    CMemFileSystem memory;
+    memory.AddFile("/t.c3d", bytes);
+    auto pStretch = std::make_shared<CPlotStretch>();
+    ASSERT_EQ(pStretch->Read(*memory.OpenRead("/t.c3d"), plot.m_data, *request, [] { return true; }), "");
+    trace = ChooseTrace(plot, pStretch.get(), 0, 150, 210, nColumns);
+    EXPECT_EQ(trace.m_pPyramid, &pStretch->GetPyramid(0));
+    EXPECT_EQ(trace.m_fOrigin, 120);
+    EXPECT_TRUE(trace.m_bExact);
+    EXPECT_TRUE(trace.m_bSamples);
+    EXPECT_FALSE(PlanStretch(plot, pStretch.get(), {0, 3, 4, 5}, 0.5, 0.7, nColumns));
+    // Channel 1 was not read; a pan past the stretch asks again.
+    EXPECT_FALSE(ChooseTrace(plot, pStretch.get(), 1, 150, 210, nColumns).m_bExact);
+    EXPECT_FALSE(ChooseTrace(plot, pStretch.get(), 0, 240, 300, nColumns).m_bExact);
+    EXPECT_TRUE(PlanStretch(plot, pStretch.get(), {0}, 0.8, 1.0, nColumns));
+
+    // A provisional plot is never exact, and asks for nothing.
+    plot.m_bProvisional = true;
+    EXPECT_FALSE(ChooseTrace(plot, pStretch.get(), 0, 150, 210, nColumns).m_bExact);
+    EXPECT_FALSE(PlanStretch(plot, nullptr, {0}, 0.5, 0.7, nColumns));
+}
+
+} // namespace
 } // namespace tarvek::test
