@@ -5,12 +5,12 @@
 // temporary folder.
 
 #include "ui/AppIcons.h"
-#include "ui/CChannelPane.h"
 #include "ui/CMainFrame.h"
 #include "ui/CResultsList.h"
 #include "ui/CResultsModel.h"
 #include "ui/CTarvekApp.h"
 #include "ui/CTarvekView.h"
+#include "ui/pane/CChannelPane.h"
 
 #include <QApplication>
 #include <QScreen>
