@@ -1,6 +1,8 @@
 #include "ui/CConversionWorker.h"
 
 #include "engine/CConversionJob.h"
+#include "ui/C3dFileOpening.h"
+#include "ui/RecordingFiles.h"
 
 CConversionWorker::CConversionWorker(tarvek::CFileSystem& fileSystem, tarvek::CTargetClaims& claims,
                                      QObject* pParent)
@@ -24,9 +26,13 @@ void CConversionWorker::Convert(const CConversionRequest& request)
         emit Abandoned(request);
         return;
     }
-    tarvek::CConversionJob job(*this, m_fileSystem);
-    job.m_pClaims = &m_claims;
-    m_outcome.m_bOpened = request.m_options.Convert(job, request.m_strSource);
+    if (IsC3dName(request.m_strSource)) {
+        m_outcome.m_bOpened = OpenC3dFile(*this, m_fileSystem, request.m_strSource.toStdString());
+    } else {
+        tarvek::CConversionJob job(*this, m_fileSystem);
+        job.m_pClaims = &m_claims;
+        m_outcome.m_bOpened = request.m_options.Convert(job, request.m_strSource);
+    }
     if (m_bRecorded)
         emit Converted(m_outcome);
     else

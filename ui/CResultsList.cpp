@@ -172,7 +172,7 @@ int CResultsList::ResultWidth() const
     int nContent = 0;
     for (const char* pszResult :
          {tarvek::kResultConverted, tarvek::kResultNotFound, tarvek::kResultCouldNotOpen,
-          tarvek::kResultCouldNotConvert, kResultCancelled})
+          tarvek::kResultCouldNotConvert, kResultCancelled, kResultShown, kResultCouldNotReadC3d})
         nContent = std::max(nContent, fontMetrics().horizontalAdvance(QString::fromLatin1(pszResult)));
     nContent += iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize);
     return ColumnWidth(nContent, header()->sectionSizeHint(CResultsModel::kResult));

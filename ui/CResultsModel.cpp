@@ -40,7 +40,15 @@ QString CResultsModel::Details(int nRow) const
 
 bool CResultsModel::IsFailed(int nRow) const
 {
-    return Text(nRow, kResult) != QLatin1String(tarvek::kResultConverted);
+    const QString strResult = Text(nRow, kResult);
+    return strResult != QLatin1String(tarvek::kResultConverted) && strResult != QLatin1String(kResultShown);
+}
+
+QString CResultsModel::GetC3dFile(int nRow) const
+{
+    if (IsFailed(nRow))
+        return QString();
+    return Text(nRow, Text(nRow, kResult) == QLatin1String(kResultShown) ? kSource : kTarget);
 }
 
 bool CResultsModel::IsCancelled(int nRow) const

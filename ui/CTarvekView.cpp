@@ -156,7 +156,5 @@ void CTarvekView::OnCurrentRowChanged()
     m_pDetails->setText(nRecord < 0 ? QString() : m_pModel->Details(nRecord));
     m_pDetailsButton->setEnabled(nRecord >= 0);
     emit RecordSelected(nRecord);
-    const bool bWritten = nRecord >= 0 && !m_pModel->IsFailed(nRecord);
-    emit ConvertedFileSelected(bWritten ? m_pModel->index(nRecord, CResultsModel::kTarget).data().toString()
-                                        : QString());
+    emit ConvertedFileSelected(nRecord >= 0 ? m_pModel->GetC3dFile(nRecord) : QString());
 }
