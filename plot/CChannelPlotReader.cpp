@@ -62,14 +62,22 @@ std::string CChannelPlotReader::Open()
     m_nChunkFrames = nFrameBytes == 0 ? 1 : std::max<std::size_t>(1, m_nChunkBytes / nFrameBytes);
     if (nFrameBytes == 0)
         m_nNextFrame = shape.m_nFrames;
-    SetUpOverview(m_analog, shape.m_nSamples, nBucket, shape.m_channels.size());
-    SetUpOverview(m_points, shape.m_nFrames, nBucket, 3 * shape.m_points.size());
     return {};
 }
 
 std::uint64_t CChannelPlotReader::GetDataBytes() const
 {
     return m_shape.m_nFrames * m_shape.m_data.GetFrameBytes();
+}
+
+void CChannelPlotReader::SetUpOverview()
+{
+    if (m_bOverview)
+        return;
+    m_bOverview = true;
+    const std::uint64_t nBucket = m_pBuilder->GetAnalogBucket();
+    SetUpOverview(m_analog, m_shape.m_nSamples, nBucket, m_shape.m_channels.size());
+    SetUpOverview(m_points, m_shape.m_nFrames, nBucket, 3 * m_shape.m_points.size());
 }
 
 void CChannelPlotReader::SetUpOverview(SOverview& overview, std::uint64_t nCount, std::uint64_t nBucket,
@@ -94,6 +102,7 @@ double CChannelPlotReader::GetDone() const
 
 std::string CChannelPlotReader::ReadSketch(const std::function<bool()>& bContinue)
 {
+    SetUpOverview();
     CC3dDataSection data = m_shape.m_data;
     // Without points the analog samples follow each other from frame to frame, so that a
     // few instants can be read anywhere, as frames of one instant each.
@@ -201,6 +210,7 @@ CMinMaxPyramid CChannelPlotReader::MakeOverviewPyramid(const SOverview& overview
 
 std::shared_ptr<CChannelPlot> CChannelPlotReader::MakeOverview()
 {
+    SetUpOverview();
     FoldInto(m_analog, 0);
     FoldInto(m_points, m_shape.m_channels.size());
     auto pPlot = std::make_shared<CChannelPlot>(m_shape);

@@ -60,6 +60,8 @@ private:
         std::vector<std::vector<SMinMax>> m_read;
     };
 
+    // Only a read that shows an overview keeps one.
+    void SetUpOverview();
     void SetUpOverview(SOverview& overview, std::uint64_t nCount, std::uint64_t nBucket,
                        std::size_t nSeries) const;
     void FoldInto(SOverview& overview, std::size_t nFirstSeries);
@@ -76,6 +78,7 @@ private:
     CC3dFrames m_frames;
     std::size_t m_nChunkFrames = 1;
     std::uint64_t m_nNextFrame = 0;
+    bool m_bOverview = false;
     SOverview m_analog;
     SOverview m_points;
 };
