@@ -54,9 +54,12 @@ template <class TStorage, class TValue = typename TStorage::TValue>
 [[gnu::always_inline]] inline void Take(TValue value, TValue& least, TValue& greatest)
 {
     if constexpr (TStorage::kFloats) {
-        const bool bFinite = value >= -kLargest && value <= kLargest;
-        least = bFinite && value < least ? value : least;
-        greatest = bFinite && value > greatest ? value : greatest;
+        // A value that is not finite gives way to one that changes nothing: selects and
+        // comparisons without a branch, as vector code has them.
+        const bool bFinite = (value >= -kLargest) & (value <= kLargest);
+        const TValue low = bFinite ? value : kInfinity, high = bFinite ? value : -kInfinity;
+        least = low < least ? low : least;
+        greatest = high > greatest ? high : greatest;
     } else {
         least = value < least ? value : least;
         greatest = value > greatest ? value : greatest;

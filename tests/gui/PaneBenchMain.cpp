@@ -1,10 +1,12 @@
 // tarvek-pane-bench FILE.c3d [OUT.png] [--runs N]: shows the file in the channel pane, 1600
 // by 1000 pixels, N times (5 by default) after one uncounted run that warms the page cache,
-// each time beside `cat FILE > /dev/null`, the two in turns. Prints the medians of the time
-// to the first plot on screen (an overview, for a large file) and to the whole file's
-// pyramids, of cat's time and of the ratio of the two, the memory, and the paint times;
-// with OUT.png, saves a picture of the pane. For the README's figures.
+// each time beside `cat FILE > /dev/null` and beside the pyramids read alone (the library,
+// without the pane's overviews and paints), in turns. Prints the medians of the time to the
+// first plot on screen (an overview, for a large file) and to the whole file's pyramids, of
+// the pyramids alone and of cat, and of their ratios; the memory, and the paint times. With
+// OUT.png, saves a picture of the pane. For the README's figures.
 
+#include "engine/CFileSystem.h"
 #include "plot/CChannelPlot.h"
 #include "ui/pane/CChannelPane.h"
 #include "ui/pane/CChannelView.h"
@@ -93,6 +95,19 @@ double CatMs(const QString& strPath)
     return Ms(timer);
 }
 
+// The whole file's pyramids read by the library alone, in milliseconds.
+double PyramidsMs(const QString& strPath)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<tarvek::CFile> pFile = tarvek::GetDiskFileSystem().OpenRead(strPath.toStdString());
+    tarvek::CChannelPlot plot;
+    const std::atomic<bool> bCancel{false};
+    if (!pFile || !plot.Read(*pFile, bCancel).empty())
+        std::fputs("The file could not be read\n", stderr);
+    return Ms(timer);
+}
+
 struct SRead {
     double m_fFirstMs = 0;
     double m_fWholeMs = 0;
@@ -149,43 +164,66 @@ int main(int argc, char* argv[])
     pane.show();
     const double fBefore = PeakMiB();
 
-    std::vector<double> firsts, wholes, cpus, cats, ratios;
+    std::vector<double> firsts, wholes, cpus, alones, cats, ratios, aloneRatios;
+    double fShownMiB = 0;
     for (int nRun = 0; nRun <= nRuns; ++nRun) {
-        double fCat = 0;
+        double fCat = 0, fAlone = 0;
         SRead read;
-        if (nRun % 2 == 0) {
-            fCat = CatMs(strPath);
-            read = ShowMs(pane, strPath);
-        } else {
-            read = ShowMs(pane, strPath);
-            fCat = CatMs(strPath);
+        // Each first in turn.
+        for (int nStep = 0; nStep < 3; ++nStep) {
+            switch ((nRun + nStep) % 3) {
+            case 0:
+                fCat = CatMs(strPath);
+                break;
+            case 1:
+                read = ShowMs(pane, strPath);
+                // The pane's memory, before a read on this thread adds its own.
+                if (nRun == 0)
+                    fShownMiB = PeakMiB();
+                break;
+            default:
+                // With the pane's plot gone, so that the two are never held at once.
+                pane.Clear();
+                fAlone = PyramidsMs(strPath);
+                break;
+            }
         }
         if (nRun == 0)
             continue;
         firsts.push_back(read.m_fFirstMs);
         wholes.push_back(read.m_fWholeMs);
         cpus.push_back(read.m_fCpuMs);
+        alones.push_back(fAlone);
         cats.push_back(fCat);
         ratios.push_back(read.m_fWholeMs / fCat);
+        aloneRatios.push_back(fAlone / fCat);
     }
+    // Shown once more for the paints below.
+    ShowMs(pane, strPath);
     std::printf("%s\n", qPrintable(pane.GetStatusText()));
     CChannelView& view = *pane.GetView();
     const tarvek::CChannelPlot* pPlot = view.GetPlot();
     if (!pPlot)
         return 1;
 
-    const SStats first = Stats(firsts), whole = Stats(wholes), cat = Stats(cats), ratio = Stats(ratios);
-    std::printf("medians of %d runs: first plot %.0f ms (%.0f to %.0f); whole file %.0f ms (%.0f to %.0f, "
-                "processor %.0f ms); cat %.0f ms (%.0f to %.0f); whole file / cat %.2f (%.2f to %.2f)\n",
-                nRuns, first.m_fMedian, first.m_fLeast, first.m_fMost, whole.m_fMedian, whole.m_fLeast,
-                whole.m_fMost, Stats(cpus).m_fMedian, cat.m_fMedian, cat.m_fLeast, cat.m_fMost,
-                ratio.m_fMedian, ratio.m_fLeast, ratio.m_fMost);
+    const SStats first = Stats(firsts), whole = Stats(wholes), alone = Stats(alones), cat = Stats(cats);
+    const SStats ratio = Stats(ratios), aloneRatio = Stats(aloneRatios);
+    std::printf(
+        "medians of %d runs: first plot %.0f ms (%.0f to %.0f); whole file in the pane %.0f ms (%.0f to "
+        "%.0f, processor %.0f ms); pyramids alone %.0f ms (%.0f to %.0f); cat %.0f ms (%.0f to %.0f)\n",
+        nRuns, first.m_fMedian, first.m_fLeast, first.m_fMost, whole.m_fMedian, whole.m_fLeast, whole.m_fMost,
+        Stats(cpus).m_fMedian, alone.m_fMedian, alone.m_fLeast, alone.m_fMost, cat.m_fMedian, cat.m_fLeast,
+        cat.m_fMost);
+    std::printf(
+        "ratios to cat: whole file in the pane %.2f (%.2f to %.2f), pyramids alone %.2f (%.2f to %.2f)\n",
+        ratio.m_fMedian, ratio.m_fLeast, ratio.m_fMost, aloneRatio.m_fMedian, aloneRatio.m_fLeast,
+        aloneRatio.m_fMost);
     std::printf(
         "pyramids: %.1f MiB in buckets of %llu samples; peak resident memory %.1f MiB before the first "
-        "read, %.1f MiB after the last\n",
+        "read, %.1f MiB once the pane showed the file\n",
         static_cast<double>(pPlot->GetBytes()) / (1 << 20),
         static_cast<unsigned long long>(pPlot->GetSeriesCount() == 0 ? 0 : pPlot->GetPyramid(0).GetBucket()),
-        fBefore, PeakMiB());
+        fBefore, fShownMiB);
 
     QElapsedTimer timer;
     timer.start();

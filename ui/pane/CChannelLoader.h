@@ -24,7 +24,7 @@ public:
     // From this many bytes of frames on, an overview comes before the whole plot.
     static constexpr quint64 kOverviewBytes = quint64{32} << 20;
     // How often the overview is drawn again while the rest is read.
-    static constexpr int kOverviewIntervalMs = 250;
+    static constexpr int kOverviewIntervalMs = 500;
 
     explicit CChannelLoader(tarvek::CFileSystem& fileSystem = tarvek::GetDiskFileSystem(),
                             QObject* pParent = nullptr);
