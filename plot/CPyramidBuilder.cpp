@@ -36,7 +36,6 @@ template <EC3dProcessor eProcessor, bool bFloats, bool bUnsigned> struct SStorag
     using TValue =
         std::conditional_t<bFloats, float, std::conditional_t<bUnsigned, std::uint16_t, std::int16_t>>;
     static constexpr std::size_t kBytes = bFloats ? 4 : 2;
-    static constexpr bool kFloats = bFloats;
     // Where nothing was taken: above and below every value.
     static constexpr TValue kEmptyMin = bFloats ? kInfinity : std::numeric_limits<TValue>::max();
     static constexpr TValue kEmptyMax = bFloats ? -kInfinity : std::numeric_limits<TValue>::lowest();
@@ -50,20 +49,14 @@ template <EC3dProcessor eProcessor, bool bFloats, bool bUnsigned> struct SStorag
     }
 };
 
-template <class TStorage, class TValue = typename TStorage::TValue>
-[[gnu::always_inline]] inline void Take(TValue value, TValue& least, TValue& greatest)
+// A plain minimum and maximum, which vector code does in one instruction each. A value
+// that is not a number compares false, so it never counts; an infinite one does, and makes
+// its bucket's calibrated range infinite, which sends its channel to be built again from
+// the calibrated values, where infinities do not count.
+template <class TValue> [[gnu::always_inline]] inline void Take(TValue value, TValue& least, TValue& greatest)
 {
-    if constexpr (TStorage::kFloats) {
-        // A value that is not finite gives way to one that changes nothing: selects and
-        // comparisons without a branch, as vector code has them.
-        const bool bFinite = (value >= -kLargest) & (value <= kLargest);
-        const TValue low = bFinite ? value : kInfinity, high = bFinite ? value : -kInfinity;
-        least = low < least ? low : least;
-        greatest = high > greatest ? high : greatest;
-    } else {
-        least = value < least ? value : least;
-        greatest = value > greatest ? value : greatest;
-    }
+    least = value < least ? value : least;
+    greatest = value > greatest ? value : greatest;
 }
 
 // Rows a block of accumulators goes through before the next block: their bytes stay in the
@@ -91,8 +84,11 @@ template <class TStorage, class TValue = typename TStorage::TValue>
             }
             for (std::size_t r = 0; r < nGroup; ++r) {
                 const std::uint8_t* p = pGroup + r * nRowBytes + j * TStorage::kBytes;
+                // Unrolled whole before the vectorizer sees it (GCC at -O3), this loop
+                // would be compared value by value.
+#pragma GCC unroll 1
                 for (std::size_t k = 0; k < kBlock; ++k)
-                    Take<TStorage>(TStorage::Load(p + k * TStorage::kBytes), least[k], greatest[k]);
+                    Take(TStorage::Load(p + k * TStorage::kBytes), least[k], greatest[k]);
             }
             for (std::size_t k = 0; k < kBlock; ++k) {
                 pMin[j + k] = least[k];
@@ -101,8 +97,7 @@ template <class TStorage, class TValue = typename TStorage::TValue>
         }
         for (std::size_t r = 0; r < nGroup; ++r)
             for (std::size_t k = j; k < nWidth; ++k)
-                Take<TStorage>(TStorage::Load(pGroup + r * nRowBytes + k * TStorage::kBytes), pMin[k],
-                               pMax[k]);
+                Take(TStorage::Load(pGroup + r * nRowBytes + k * TStorage::kBytes), pMin[k], pMax[k]);
     }
 }
 

@@ -35,9 +35,9 @@ public:
     // After the last Add: closes the last buckets and builds the coarser levels.
     void Finish();
 
-    // Channels whose calibrated range of some bucket was not finite although its stored
-    // samples were: (stored - OFFSET) x factor overflowed for some samples, which then do
-    // not count, so the bucket's true range is not known from its extremes.
+    // Channels whose calibrated range of some bucket was not finite: a stored float was
+    // infinite, or (stored - OFFSET) x factor overflowed. Such values do not count, so the
+    // bucket's true range is not known from its extremes.
     const std::vector<std::size_t>& GetUncalibrated() const { return m_uncalibrated; }
     // After Finish: builds the pyramids of those channels again from the calibrated values
     // of the same frames, [nFirstFrame, nFirstFrame + nFrames) of file. bContinue is asked
