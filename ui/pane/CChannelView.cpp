@@ -309,7 +309,7 @@ void CChannelView::PaintStrip(QPainter& painter, std::size_t nStrip, const QRect
     painter.setPen(palette().placeholderText().color());
     // Beside the trace's top and bottom, but within the strip, where the next one's cannot
     // cover them.
-    const QRect rcValues = QRect(kLabelWidth - 70, rcTrace.top() - nLine / 2, 64, rcTrace.height() + nLine)
+    const QRect rcValues = QRect(kLabelWidth - 80, rcTrace.top() - nLine / 2, 74, rcTrace.height() + nLine)
                                .intersected(rcStrip.adjusted(0, 1, 0, -1));
     painter.drawText(rcValues, Qt::AlignRight | Qt::AlignTop, QString::number(range.m_fMax, 'g', 4));
     painter.drawText(rcValues, Qt::AlignRight | Qt::AlignBottom, QString::number(range.m_fMin, 'g', 4));
