@@ -243,6 +243,31 @@ int main(int argc, char* argv[])
     std::printf("paint: first %.1f ms; whole recording %.1f ms, zoomed to a tenth %.1f ms, panned %.1f ms, "
                 "zoomed to the least span %.1f ms (medians of 5)\n",
                 fFirstMs, fWhole, fZoomed, fPanned, fDeep);
+
+    // Zoomed in from the whole file, until what is in view is drawn exactly: the stretch
+    // read again, in the buckets the zoom needs.
+    for (const double fSpan : {60.0, 0.2}) {
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i) {
+            view.ResetZoom();
+            QCoreApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            view.ZoomAbout(fSpan / view.GetWindow().GetSpan(), fMiddle + i * fSpan);
+            QEventLoop loop;
+            QObject::connect(&view, &CChannelView::StretchShown, &loop, [&] {
+                if (view.IsExact())
+                    loop.quit();
+            });
+            if (!view.IsExact())
+                loop.exec();
+            view.grab();
+            times.push_back(Ms(timer));
+        }
+        std::printf("zoomed to %g s: exact after %.1f ms (median of 5), the stretch %.2f MiB\n", fSpan,
+                    Stats(times).m_fMedian,
+                    view.GetStretch() ? static_cast<double>(view.GetStretch()->GetBytes()) / (1 << 20) : 0.0);
+    }
     if (arguments.size() == 2) {
         view.ResetZoom();
         return pane.grab().save(arguments[1]) ? 0 : 1;
