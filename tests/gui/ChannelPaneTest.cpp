@@ -14,11 +14,13 @@
 #include "ui/pane/CChannelPane.h"
 #include "ui/pane/CChannelView.h"
 
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -91,6 +93,18 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_readers;
     }
+    // Reads waiting at the shut gate.
+    int GetWaiting()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_nWaiting;
+    }
+    // Until a read waits at the gate; false when none came within the time.
+    bool WaitForWaiting(std::chrono::seconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_waiting.wait_for(lock, timeout, [&] { return m_nWaiting > 0; });
+    }
 
 private:
     class CGatedFile : public CFile {
@@ -104,7 +118,14 @@ private:
             {
                 std::unique_lock lock(m_disk.m_mutex);
                 m_disk.m_readers.insert(std::this_thread::get_id());
-                m_disk.m_opened.wait(lock, [&] { return m_disk.m_bOpen || nBytes <= kGateBytes; });
+                if (!m_disk.m_bOpen && nBytes > kGateBytes) {
+                    ++m_disk.m_nWaiting;
+                    m_disk.m_waiting.notify_all();
+                    // Opens by itself after a while, so that a pane waiting on it fails
+                    // its test instead of hanging.
+                    m_disk.m_opened.wait_for(lock, std::chrono::seconds(30), [&] { return m_disk.m_bOpen; });
+                    --m_disk.m_nWaiting;
+                }
             }
             return m_pFile->Read(pBuffer, nBytes);
         }
@@ -120,7 +141,9 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_opened;
+    std::condition_variable m_waiting;
     bool m_bOpen = true;
+    int m_nWaiting = 0;
     std::set<std::thread::id> m_readers;
 };
 
@@ -392,6 +415,45 @@ private slots:
         pane.ShowFile(QString::fromStdString(strStep));
         pane.Clear();
         QVERIFY(!shown.wait(500));
+        QVERIFY(!pane.GetView()->GetPlot());
+    }
+
+    void turningToAnotherFileNeverWaitsForAReadStuckOnTheDisk()
+    {
+        CGatedDisk disk;
+        CChannelPane pane(nullptr, disk);
+        // Lets the stuck read go before the pane ends, whatever the outcome.
+        const auto openAtEnd = qScopeGuard([&] { disk.Open(); });
+        QSignalSpy shown(&pane, &CChannelPane::FileShown);
+        disk.Shut();
+        pane.ShowFile(QString::fromStdString(m_dir.Write("stuck.c3d", AlternatingFile())));
+        QVERIFY(disk.WaitForWaiting(std::chrono::seconds(30)));
+
+        // A file small enough to pass the gate: shown while the first read still waits.
+        pane.ShowFile(QString::fromStdString(m_dir.Write(
+            "small.c3d", CC3dBuilder::Calibrated({"%", "mph"}, 50, 1, {1, 2, 3, 4}, {}).Build())));
+        QCOMPARE(disk.GetWaiting(), 1);
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(disk.GetWaiting(), 1);
+        QCOMPARE(pane.GetView()->GetPlot()->m_channels.size(), 2u);
+        QVERIFY(pane.GetStatusText().startsWith("small.c3d:"));
+
+        // The stuck read, let go, ends without a word.
+        disk.Open();
+        QTRY_COMPARE_WITH_TIMEOUT(pane.GetLoader()->GetReadsUnderWay(), 0u, 30000);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(pane.GetView()->GetPlot()->m_channels.size(), 2u);
+        QVERIFY(pane.GetStatusText().startsWith("small.c3d:"));
+
+        // Nor does clearing the pane wait.
+        disk.Shut();
+        pane.ShowFile(QString::fromStdString(m_dir.Path("stuck.c3d")));
+        QVERIFY(disk.WaitForWaiting(std::chrono::seconds(30)));
+        pane.Clear();
+        QCOMPARE(disk.GetWaiting(), 1);
+        disk.Open();
+        QTRY_COMPARE_WITH_TIMEOUT(pane.GetLoader()->GetReadsUnderWay(), 0u, 30000);
+        QCOMPARE(shown.count(), 1);
         QVERIFY(!pane.GetView()->GetPlot());
     }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -16,7 +17,9 @@ class CChannelPlot;
 // Reads a C3D file into a channel plot on a thread of its own, so the window never waits
 // on the disk. A file with many frames gets an overview first, from a few frames at evenly
 // spaced places, then again now and then as the read goes on, each marked provisional.
-// A new request cancels the one before; only the last is answered.
+// A new request cancels the one before without waiting for it: the old read stops at its
+// next chunk, its answer is dropped, and its thread is joined once it says it has ended.
+// Only the last request is answered.
 class CChannelLoader : public QObject {
     Q_OBJECT
 
@@ -28,14 +31,17 @@ public:
 
     explicit CChannelLoader(tarvek::CFileSystem& fileSystem = tarvek::GetDiskFileSystem(),
                             QObject* pParent = nullptr);
+    // Waits for the reads still under way, which use the file system and this loader.
     ~CChannelLoader() override;
 
     void Load(const QString& strPath);
-    // Stops the read under way; its answer never comes.
+    // Stops the read under way, without waiting for it; its answer never comes.
     void Cancel();
     void SetOverviewBytes(quint64 nBytes) { m_nOverviewBytes = nBytes; }
     // The memory the pyramids of a file may take.
     void SetBudgetBytes(quint64 nBytes) { m_nBudgetBytes = nBytes; }
+    // Reads whose threads have not yet ended, cancelled ones included.
+    std::size_t GetReadsUnderWay() const { return m_threads.size(); }
 
 signals:
     void Overview(std::shared_ptr<const tarvek::CChannelPlot> pPlot);
@@ -43,6 +49,9 @@ signals:
     void Failed(const QString& strError);
 
 private:
+    // On the read's thread.
+    void Read(unsigned nRequest, const std::string& strPath, const std::atomic<bool>& bCancel,
+              quint64 nOverviewBytes, quint64 nBudgetBytes);
     // On the read's thread: hands a result to the window's thread, where a request
     // overtaken meanwhile is dropped.
     void Post(unsigned nRequest, std::shared_ptr<const tarvek::CChannelPlot> pPlot,
@@ -51,7 +60,7 @@ private:
     tarvek::CFileSystem& m_fileSystem;
     quint64 m_nOverviewBytes = kOverviewBytes;
     quint64 m_nBudgetBytes;
-    std::thread m_thread;
+    std::map<unsigned, std::thread> m_threads;
     std::shared_ptr<std::atomic<bool>> m_pCancel;
     unsigned m_nRequest = 0;
 };
