@@ -2,8 +2,9 @@
 // pyramids the channel pane draws from and the CSV export. A file the reader accepts must
 // keep its frames within the bytes it came in, give the same frames whatever the chunk
 // size and wherever a stretch of them is read from, compute each value from its stored
-// one, give each channel's pyramid the range of that channel's finite values, and export to
-// CSV files whose every line holds a cell for each channel or point coordinate, each
+// one, give each bucket of each series' pyramid (channels, and the points' X, Y and Z where
+// they are valid), and of a stretch read again, the range of its finite values, and export
+// to CSV files whose every line holds a cell for each channel or point coordinate, each
 // reading back as the value the reader gave. Anything else aborts, and libFuzzer keeps the
 // input.
 
@@ -12,6 +13,7 @@
 #include "engine/CMemFileSystem.h"
 #include "engine/LetterCase.h"
 #include "plot/CChannelPlot.h"
+#include "plot/CPlotStretch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +78,9 @@ CC3dFrames ReadAll(CC3dReader& reader, std::size_t nChunkBytes)
     Require(strError.empty(), "the data an accepted file counts can be read: " + strError);
     Require(reader.GetData().GetFrameBytes() == 0 || nNext == reader.GetFrames(),
             "every frame handed over once");
+    all.m_nPoints = reader.GetData().m_nPoints;
+    all.m_nChannels = reader.GetData().m_nChannels;
+    all.m_nSamplesPerFrame = reader.GetData().m_nSamplesPerFrame;
     all.m_nFrames = static_cast<std::size_t>(nNext);
     return all;
 }
@@ -122,30 +127,88 @@ void CheckStretches(CC3dReader& reader, const CC3dFrames& whole, std::uint64_t n
     }
 }
 
+// The range of series nSeries (a channel, or an axis of a point, as CChannelPlot numbers
+// them) over its samples [nFirst, nEnd), from the frames as the reader decoded them; the
+// frames where a point is invalid do not count.
+SMinMax ExpectedRange(const CC3dFrames& whole, std::size_t nSeries, std::uint64_t nFirst, std::uint64_t nEnd)
+{
+    SMinMax range;
+    const std::size_t nChannels = whole.m_nChannels;
+    for (std::uint64_t i = nFirst; i < nEnd; ++i) {
+        float fValue;
+        if (nSeries < nChannels) {
+            fValue = whole.m_values[static_cast<std::size_t>(i) * nChannels + nSeries];
+        } else {
+            const float* pPoint = whole.GetPoint(static_cast<std::size_t>(i), (nSeries - nChannels) / 3);
+            if (!CC3dPoints::IsValid(pPoint[3]))
+                continue;
+            fValue = pPoint[(nSeries - nChannels) % 3];
+        }
+        if (std::isfinite(fValue))
+            range.Add(fValue);
+    }
+    return range;
+}
+
+bool SameRange(const SMinMax& got, const SMinMax& expected)
+{
+    return got.IsEmpty() == expected.IsEmpty() &&
+           (got.IsEmpty() || (got.m_fMin == expected.m_fMin && got.m_fMax == expected.m_fMax));
+}
+
+// Every bucket of a pyramid that begins at sample nFirst of series nSeries.
+void CheckBuckets(const CMinMaxPyramid& pyramid, const CC3dFrames& whole, std::size_t nSeries,
+                  std::uint64_t nFirst, const char* pszWhat)
+{
+    const std::uint64_t nBucket = pyramid.GetBucket(), nEnd = nFirst + pyramid.GetCount();
+    for (std::size_t j = 0; j < pyramid.GetBuckets().size(); ++j)
+        Require(SameRange(pyramid.GetBuckets()[j], ExpectedRange(whole, nSeries, nFirst + j * nBucket,
+                                                                 std::min(nFirst + (j + 1) * nBucket, nEnd))),
+                pszWhat);
+    Require(SameRange(pyramid.GetRange(0, pyramid.GetCount()), ExpectedRange(whole, nSeries, nFirst, nEnd)),
+            pszWhat);
+}
+
 void CheckPlot(CMemFileSystem& memory, const std::uint8_t* pData, std::size_t nSize, const CC3dReader& reader,
-               const CC3dFrames& whole)
+               const CC3dFrames& whole, std::uint64_t nSeed)
 {
     // A small budget makes the pyramids use buckets on all but the smallest inputs.
     memory.AddFile(kPath, std::vector<std::uint8_t>(pData, pData + nSize));
     const std::atomic<bool> bCancel{false};
     CChannelPlot plot;
     Require(plot.Read(*memory.OpenRead(kPath), bCancel, 4096).empty(), "the plot reads what the reader read");
-    const std::size_t nChannels = reader.GetData().m_nChannels;
-    Require(plot.m_channels.size() == nChannels && plot.m_nSamples == reader.GetInstants(),
-            "the plot's channels and samples");
-    for (std::size_t c = 0; c < plot.m_channels.size(); ++c) {
-        SMinMax expected;
-        for (std::size_t i = c; i < whole.m_values.size(); i += nChannels)
-            if (std::isfinite(whole.m_values[i]))
-                expected.Add(whole.m_values[i]);
-        const CMinMaxPyramid& pyramid = plot.m_channels[c].m_pyramid;
-        Require(pyramid.GetCount() == plot.m_nSamples, "every sample in the pyramid");
-        const SMinMax range = pyramid.GetRange(0, pyramid.GetCount());
-        Require(range.IsEmpty() == expected.IsEmpty() &&
-                    (range.IsEmpty() || (range.m_fMin == expected.m_fMin && range.m_fMax == expected.m_fMax)),
-                "the pyramid's range is the channel's");
+    const CC3dDataSection& data = reader.GetData();
+    Require(plot.m_channels.size() == data.m_nChannels && plot.m_points.size() == data.m_nPoints &&
+                plot.m_nSamples == reader.GetInstants() && plot.m_nFrames == reader.GetFrames(),
+            "the plot's series and samples");
+    Require(std::isfinite(plot.m_fRate) && plot.m_fRate > 0 && std::isfinite(plot.m_fFrameRate) &&
+                plot.m_fFrameRate > 0,
+            "rates that time can be counted in");
+    for (std::size_t s = 0; s < plot.GetSeriesCount(); ++s) {
+        const CMinMaxPyramid& pyramid = plot.GetPyramid(s);
+        Require(pyramid.GetCount() == (plot.IsPointSeries(s) ? plot.m_nFrames : plot.m_nSamples),
+                "every sample in the pyramid");
+        CheckBuckets(pyramid, whole, s, 0, "each bucket of the plot has the range of its values");
         Require(pyramid.Decimate(-1.0, static_cast<double>(pyramid.GetCount()) + 1, 7).size() == 7,
                 "one range per column");
+    }
+
+    // A stretch read again, of some series in buckets of 1 to 8.
+    CPlotStretch::SRequest request;
+    request.m_nFirstFrame = plot.m_nFrames == 0 ? 0 : nSeed % (plot.m_nFrames + 1);
+    request.m_nFrames = 1 + (nSeed >> 8) % 40;
+    request.m_nAnalogBucket = std::uint64_t{1} << ((nSeed >> 16) % 4);
+    request.m_nPointBucket = std::uint64_t{1} << ((nSeed >> 18) % 4);
+    for (std::size_t s = 0; s < plot.GetSeriesCount(); ++s)
+        request.m_series.push_back(((nSeed >> (20 + s % 40)) & 1) != 0);
+    CPlotStretch stretch;
+    Require(stretch.Read(*memory.OpenRead(kPath), data, request, [] { return true; }).empty(),
+            "a stretch reads what the reader read");
+    for (std::size_t s = 0; s < plot.GetSeriesCount(); ++s) {
+        Require(stretch.Has(s) == request.m_series[s], "the series of the stretch");
+        if (stretch.Has(s))
+            CheckBuckets(stretch.GetPyramid(s), whole, s, stretch.GetFirst(s),
+                         "each bucket of a stretch has the range of its values");
     }
 }
 
@@ -280,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         Require(Same(&fValue, &whole.m_values[k], 1), "each value computed from its stored one");
     }
     CheckStretches(reader, whole, nSeed);
-    CheckPlot(memory, pData, nSize, reader, whole);
+    CheckPlot(memory, pData, nSize, reader, whole, nSeed);
     // Writing and reading back the CSV files costs more than the reader's own checks: a
     // quarter of the inputs, and only those of few values, are exported.
     if (nSeed % 4 == 0 && whole.m_values.size() + whole.m_points.size() <= kCsvCells)

@@ -1,62 +1,55 @@
 #include "plot/CChannelPlot.h"
 
-#include <algorithm>
+#include "plot/CChannelPlotReader.h"
 
 namespace tarvek {
 
-namespace {
-
-constexpr std::size_t kBlockValues = 16 * 1024;
-
-} // namespace
-
 std::string CChannelPlot::Read(CFile& file, const std::atomic<bool>& bCancel, std::uint64_t nBudgetBytes)
 {
-    CC3dReader reader(file);
+    CChannelPlotReader reader(file, nBudgetBytes);
     std::string strError = reader.Open();
-    if (!strError.empty())
-        return strError;
-    m_warnings = reader.GetWarnings();
-    m_events = reader.GetEvents();
-    m_fRate = reader.GetAnalogRate();
-    m_fStart = reader.GetStartTime();
-    m_nSamples = reader.GetInstants();
-    const std::size_t nChannels = reader.GetChannels().size();
-    if (nChannels == 0)
-        return {};
-    const std::uint64_t nBucket = CMinMaxPyramid::BucketFor(m_nSamples * nChannels, nBudgetBytes);
-    for (const CC3dReader::SChannel& channel : reader.GetChannels()) {
-        m_channels.push_back(
-            {channel.m_strLabel, channel.m_strDescription, channel.m_strUnits, CMinMaxPyramid(nBucket)});
-        m_channels.back().m_pyramid.Reserve(m_nSamples);
-    }
-    strError = reader.ReadAll(
-        [&](const CC3dFrames& frames) {
-            // Each channel takes its samples of a block small enough to stay in the cache.
-            const float* pValues = frames.m_values.data();
-            const std::size_t nInstants = frames.GetInstants();
-            const std::size_t nBlock = std::max<std::size_t>(1, kBlockValues / nChannels);
-            for (std::size_t i = 0; i < nInstants; i += nBlock) {
-                const std::size_t nCount = std::min(nBlock, nInstants - i);
-                for (std::size_t c = 0; c < nChannels; ++c)
-                    m_channels[c].m_pyramid.Add(pValues + i * nChannels + c, nCount, nChannels);
-            }
-            return !bCancel.load(std::memory_order_relaxed);
-        },
-        CC3dDataSection::kValues);
+    const auto bContinue = [&] { return !bCancel.load(std::memory_order_relaxed); };
+    while (strError.empty() && !reader.IsDone() && bContinue())
+        strError = reader.ReadNext();
     // A cancelled read is waited for by whoever cancelled it, and its plot is not shown.
-    if (bCancel.load(std::memory_order_relaxed))
+    if (!strError.empty() || !bContinue())
         return strError;
-    for (SChannel& channel : m_channels)
-        channel.m_pyramid.Finish();
-    return strError;
+    return reader.Finish(*this, bContinue);
+}
+
+double CChannelPlot::GetEnd() const
+{
+    if (m_channels.empty() && !m_points.empty())
+        return m_fStart + static_cast<double>(m_nFrames) / m_fFrameRate;
+    return GetTime(static_cast<double>(m_nSamples));
+}
+
+const CMinMaxPyramid& CChannelPlot::GetPyramid(std::size_t nSeries) const
+{
+    if (nSeries < m_channels.size())
+        return m_channels[nSeries].m_pyramid;
+    const std::size_t nAxis = nSeries - m_channels.size();
+    return m_points[nAxis / 3].m_axes[nAxis % 3];
+}
+
+CMinMaxPyramid& CChannelPlot::GetPyramid(std::size_t nSeries)
+{
+    return const_cast<CMinMaxPyramid&>(static_cast<const CChannelPlot&>(*this).GetPyramid(nSeries));
+}
+
+std::vector<std::size_t> CChannelPlot::GetStripSeries(std::size_t nStrip) const
+{
+    if (nStrip < m_channels.size())
+        return {nStrip};
+    const std::size_t nFirst = m_channels.size() + 3 * (nStrip - m_channels.size());
+    return {nFirst, nFirst + 1, nFirst + 2};
 }
 
 std::size_t CChannelPlot::GetBytes() const
 {
     std::size_t nBytes = 0;
-    for (const SChannel& channel : m_channels)
-        nBytes += channel.m_pyramid.GetBytes();
+    for (std::size_t s = 0; s < GetSeriesCount(); ++s)
+        nBytes += GetPyramid(s).GetBytes();
     return nBytes;
 }
 

@@ -33,6 +33,12 @@ void CMinMaxPyramid::Add(const float* pSamples, std::size_t nCount, std::size_t 
     }
 }
 
+void CMinMaxPyramid::AddBucket(const SMinMax& range, std::uint64_t nSamples)
+{
+    m_levels[0].push_back(range);
+    m_nCount += nSamples;
+}
+
 void CMinMaxPyramid::Flush()
 {
     m_levels[0].push_back(m_pending);

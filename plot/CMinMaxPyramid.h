@@ -34,12 +34,16 @@ class CMinMaxPyramid {
 public:
     static constexpr std::uint64_t kFanOut = 8;
 
-    explicit CMinMaxPyramid(std::uint64_t nBucket = 1) : m_nBucket(nBucket), m_levels(1) {}
+    CMinMaxPyramid() : CMinMaxPyramid(1) {}
+    explicit CMinMaxPyramid(std::uint64_t nBucket) : m_nBucket(nBucket), m_levels(1) {}
 
     // Room for nSamples, so that the finest level is allocated once, at its size.
     void Reserve(std::uint64_t nSamples);
     // Adds the nCount samples at pSamples, nStride floats apart.
     void Add(const float* pSamples, std::size_t nCount, std::size_t nStride);
+    // Adds a whole bucket whose range is known, of nSamples (fewer only for the last);
+    // not after Add of part of a bucket.
+    void AddBucket(const SMinMax& range, std::uint64_t nSamples);
     // After the last Add: closes the last bucket and builds the coarser levels.
     void Finish();
 
@@ -52,6 +56,8 @@ public:
 
     std::uint64_t GetCount() const { return m_nCount; }
     std::uint64_t GetBucket() const { return m_nBucket; }
+    // The finest level: one range per bucket.
+    const std::vector<SMinMax>& GetBuckets() const { return m_levels[0]; }
     std::size_t GetBytes() const;
 
     // The bucket size that keeps nSamples within nBytes, counting the coarser levels.

@@ -9,6 +9,9 @@
 
 // The result of a file that Cancel stopped before it was converted: not a failure.
 inline constexpr char kResultCancelled[] = "Cancelled";
+// The results of a C3D file opened in the window: it is shown, not converted.
+inline constexpr char kResultShown[] = "Shown";
+inline constexpr char kResultCouldNotReadC3d[] = "Could not read C3D file";
 
 // A conversion that ended with a record (one abandoned by Cancel has none).
 struct CConversionOutcome {
@@ -21,6 +24,8 @@ struct CConversionOutcome {
     QString m_strPlan;
 
     bool IsConverted() const;
+    // Converted, or a C3D file shown.
+    bool IsDone() const;
 };
 
 // The end of a run of the queue, from idle to idle.
@@ -32,7 +37,9 @@ struct CRunReport {
     QList<CConversionRequest> m_cancelled;
     bool m_bCancelled = false;
 
-    int ConvertedCount() const;
+    int DoneCount() const;
+    // Some of the files asked for were C3D files, to be shown rather than converted.
+    bool HasC3dFiles() const;
 };
 
 Q_DECLARE_METATYPE(CConversionOutcome)

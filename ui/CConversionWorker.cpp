@@ -2,6 +2,8 @@
 
 #include "engine/CConversionJob.h"
 #include "merge/CMergeJob.h"
+#include "ui/C3dFileOpening.h"
+#include "ui/RecordingFiles.h"
 
 CConversionWorker::CConversionWorker(tarvek::CFileSystem& fileSystem, tarvek::CTargetClaims& claims,
                                      QObject* pParent)
@@ -33,6 +35,8 @@ void CConversionWorker::Convert(const CConversionRequest& request)
         job.Merge(request.m_strSource.toStdString(), request.m_options.GetTarget(request.m_strSource));
         if (job.HasPlan())
             m_outcome.m_strPlan = QString::fromStdString(job.GetPlan().Describe());
+    } else if (IsC3dName(request.m_strSource)) {
+        m_outcome.m_bOpened = OpenC3dFile(*this, m_fileSystem, request.m_strSource.toStdString());
     } else {
         tarvek::CConversionJob job(*this, m_fileSystem);
         job.m_pClaims = &m_claims;

@@ -14,8 +14,9 @@ class CTargetClaims;
 } // namespace tarvek
 
 // Runs the conversion job on its own thread and is the job's host there: it keeps what the
-// job records and says for one file, and sends it to the window when the file is done. The
-// engine shares nothing between conversions, so nothing else crosses the threads.
+// job records and says for one file, and sends it to the window when the file is done. A C3D
+// file is not converted but opened to be shown. The engine shares nothing between
+// conversions, so nothing else crosses the threads.
 class CConversionWorker : public QObject, public tarvek::CJobHost {
     Q_OBJECT
 

@@ -47,7 +47,7 @@ void CFileDialogChooser::SetUpDialog(QFileDialog& dialog, const QString& strFilt
     dialog.setNameFilters(
         {QStringLiteral("WDQ Files (*.wdq) (*.wdq *.WDQ)"),
          QStringLiteral("All Recordings (*.wdq *.wdh *.whc) (*.wdq *.wdh *.whc *.WDQ *.WDH *.WHC)"),
-         QStringLiteral("All Files (*.*) (*)")});
+         QStringLiteral("C3D Files (*.c3d) (*.c3d *.C3D)"), QStringLiteral("All Files (*.*) (*)")});
     dialog.selectNameFilter(dialog.nameFilters().contains(strFilter) ? strFilter
                                                                      : dialog.nameFilters().constFirst());
 }

@@ -16,7 +16,8 @@ class CFileChooser {
 public:
     virtual ~CFileChooser() = default;
 
-    // The chosen files in the dialog's order, or nothing when the user cancelled.
+    // The chosen files (recordings to convert, C3D files to show) in the dialog's order, or
+    // nothing when the user cancelled.
     virtual std::optional<QStringList> ChooseFiles(QWidget* pParent) = 0;
     // An existing folder, or nothing when the user cancelled.
     virtual std::optional<QString> ChooseFolder(QWidget* pParent, const QString& strStart) = 0;
@@ -28,7 +29,8 @@ public:
 };
 
 // The platform's file dialogs: several files at a time, WDQ files first or the filter the
-// user chose last (kept in the settings). Each opens no larger than the screen it is on.
+// user chose last (kept in the settings), C3D files after the recordings. Each opens no
+// larger than the screen it is on.
 class CFileDialogChooser : public CFileChooser {
 public:
     explicit CFileDialogChooser(QSettings& settings);

@@ -47,11 +47,12 @@ QStringList LocalFiles(const QMimeData* pData)
     return paths;
 }
 
-// Recordings and folders that may hold some; the application looks into the folders.
-bool HasRecordings(const QStringList& paths)
+// Recordings, C3D files and folders that may hold recordings; the application looks into
+// the folders.
+bool HasFilesToOpen(const QStringList& paths)
 {
     return std::any_of(paths.begin(), paths.end(), [](const QString& strPath) {
-        return IsRecordingName(strPath) || QFileInfo(strPath).isDir();
+        return IsRecordingName(strPath) || IsC3dName(strPath) || QFileInfo(strPath).isDir();
     });
 }
 
@@ -90,7 +91,7 @@ void CMainFrame::CreateActions()
     m_pFileOpen = MakeCommand(this, QStringLiteral("fileOpen"), tr("&Open..."),
                               QStringLiteral("Open an existing document\nOpen"),
                               tr("Open: choose one or more WDQ recordings and convert each to a C3D file "
-                                 "beside it."));
+                                 "beside it, or C3D files to see their channels and points."));
     m_pFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_pFileOpen->setIcon(LoadToolIcon(QStringLiteral("open")));
     connect(m_pFileOpen, &QAction::triggered, this, &CMainFrame::FileOpenRequested);
@@ -494,9 +495,10 @@ void CMainFrame::RebuildRecentFileMenu()
         m_recentActions.append(pPlaceholder);
     }
     for (int i = 0; i < paths.size(); ++i) {
-        QAction* pEntry = MakeCommand(this, QStringLiteral("recentFile%1").arg(i + 1),
-                                      QStringLiteral("&%1 %2").arg(i + 1).arg(EscapeAmpersands(paths[i])),
-                                      kRecentFilePrompt, tr("Converts this file again."));
+        QAction* pEntry = MakeCommand(
+            this, QStringLiteral("recentFile%1").arg(i + 1),
+            QStringLiteral("&%1 %2").arg(i + 1).arg(EscapeAmpersands(paths[i])), kRecentFilePrompt,
+            IsC3dName(paths[i]) ? tr("Shows this file again.") : tr("Converts this file again."));
         connect(pEntry, &QAction::triggered, this, [this, i] { emit RecentFileRequested(i); });
         m_recentActions.append(pEntry);
     }
@@ -530,14 +532,14 @@ void CMainFrame::OnNextPane()
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
 {
-    if (HasRecordings(LocalFiles(pEvent->mimeData())))
+    if (HasFilesToOpen(LocalFiles(pEvent->mimeData())))
         pEvent->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* pEvent)
 {
     const QStringList paths = LocalFiles(pEvent->mimeData());
-    if (!HasRecordings(paths))
+    if (!HasFilesToOpen(paths))
         return;
     pEvent->acceptProposedAction();
     activateWindow();

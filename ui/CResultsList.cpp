@@ -171,9 +171,10 @@ void CResultsList::ShareWidthAsAt(int nWidth)
 int CResultsList::ResultWidth() const
 {
     int nContent = 0;
-    for (const char* pszResult : {tarvek::kResultConverted, tarvek::kResultNotFound,
-                                  tarvek::kResultCouldNotOpen, tarvek::kResultCouldNotConvert,
-                                  kResultCancelled, tarvek::kResultMerged, tarvek::kResultCouldNotMerge})
+    for (const char* pszResult :
+         {tarvek::kResultConverted, tarvek::kResultNotFound, tarvek::kResultCouldNotOpen,
+          tarvek::kResultCouldNotConvert, kResultCancelled, tarvek::kResultMerged, tarvek::kResultCouldNotMerge,
+          kResultShown, kResultCouldNotReadC3d})
         nContent = std::max(nContent, fontMetrics().horizontalAdvance(QString::fromLatin1(pszResult)));
     nContent += iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize);
     return ColumnWidth(nContent, header()->sectionSizeHint(CResultsModel::kResult));

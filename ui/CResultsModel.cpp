@@ -43,7 +43,14 @@ bool CResultsModel::IsFailed(int nRow) const
 {
     const QString strResult = Text(nRow, kResult);
     return strResult != QLatin1String(tarvek::kResultConverted) &&
-           strResult != QLatin1String(tarvek::kResultMerged);
+           strResult != QLatin1String(tarvek::kResultMerged) && strResult != QLatin1String(kResultShown);
+}
+
+QString CResultsModel::GetC3dFile(int nRow) const
+{
+    if (IsFailed(nRow))
+        return QString();
+    return Text(nRow, Text(nRow, kResult) == QLatin1String(kResultShown) ? kSource : kTarget);
 }
 
 bool CResultsModel::IsCancelled(int nRow) const

@@ -26,8 +26,11 @@ public:
 
     // The result, then each message and warning of the row, one a line.
     QString Details(int nRow) const;
-    // Not converted: its target was not written.
+    // Neither converted nor shown: its target was not written.
     bool IsFailed(int nRow) const;
+    // The C3D file the row stands for: the target it wrote, or the C3D file it showed;
+    // empty when it failed.
+    QString GetC3dFile(int nRow) const;
     // Stopped by Cancel before it was converted, which is no failure of its own.
     bool IsCancelled(int nRow) const;
 

@@ -16,6 +16,7 @@
 #include <QFileOpenEvent>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -73,7 +74,8 @@ bool CTarvekApp::InitInstance(const QStringList& files, bool bCalibrated)
     m_options.m_bCalibrated = m_options.m_bCalibrated || bCalibrated;
     qApp->installEventFilter(this);
 
-    if (!files.isEmpty()) {
+    // C3D files are shown in the window, with whatever else was named.
+    if (!files.isEmpty() && std::none_of(files.begin(), files.end(), IsC3dName)) {
         bool bAllConverted = true;
         for (const QString& strFile : files) {
             m_openService.OpenDocumentFile(strFile);
@@ -90,6 +92,7 @@ bool CTarvekApp::InitInstance(const QStringList& files, bool bCalibrated)
     // From now on every file, however it arrives, is shown in the list and stays on the
     // recent-file list: a conversion outside batch mode would end the program.
     m_records.m_bBatchMode = true;
+    OpenDocumentFiles(files);
     return true;
 }
 
@@ -368,12 +371,18 @@ void CTarvekApp::OnRunFinished(const CRunReport& report)
             m_pMainFrame->ShowNote(strNote + QStringLiteral(", ") + outcome.m_strPlan);
         return;
     }
-    const int nConverted = report.ConvertedCount();
-    m_pMainFrame->ShowNote(
-        report.m_bCancelled
-            ? tr("Cancelled: %1 of %2 files converted").arg(nConverted).arg(report.m_nRequested)
-            : tr("Converted %1 of %2 files").arg(nConverted).arg(report.m_nRequested));
-    if (nConverted < report.m_outcomes.size())
+    const int nDone = report.DoneCount();
+    if (report.HasC3dFiles())
+        m_pMainFrame->ShowNote(
+            report.m_bCancelled
+                ? tr("Cancelled: %1 of %2 files converted or shown").arg(nDone).arg(report.m_nRequested)
+                : tr("Converted or shown %1 of %2 files").arg(nDone).arg(report.m_nRequested));
+    else
+        m_pMainFrame->ShowNote(
+            report.m_bCancelled
+                ? tr("Cancelled: %1 of %2 files converted").arg(nDone).arg(report.m_nRequested)
+                : tr("Converted %1 of %2 files").arg(nDone).arg(report.m_nRequested));
+    if (nDone < report.m_outcomes.size())
         ShowSummary(report, runRecords);
 }
 
@@ -410,21 +419,23 @@ void CTarvekApp::ShowSummary(const CRunReport& report, const QList<int>& records
     int nFailed = 0;
     for (qsizetype i = 0; i < report.m_outcomes.size(); ++i) {
         const CConversionOutcome& outcome = report.m_outcomes[i];
-        nFailed += outcome.IsConverted() ? 0 : 1;
-        if (outcome.IsConverted() && outcome.m_notes.isEmpty())
+        nFailed += outcome.IsDone() ? 0 : 1;
+        if (outcome.IsDone() && outcome.m_notes.isEmpty())
             continue;
         CSummaryRow row{outcome.m_request.m_strSource,
                         QString::fromStdString(outcome.m_record.m_strResult),
                         {},
                         records.value(i, -1),
-                        !outcome.IsConverted()};
+                        !outcome.IsDone()};
         for (const CRecordNote& note : outcome.m_notes)
             row.m_messages.append(note.m_strText);
-        (outcome.IsConverted() ? warned : summary.m_rows).append(row);
+        (outcome.IsDone() ? warned : summary.m_rows).append(row);
     }
     summary.m_rows.append(warned);
-    summary.m_strText =
-        tr("%1 of %2 files could not be converted").arg(nFailed).arg(report.m_outcomes.size());
+    summary.m_strText = (report.HasC3dFiles() ? tr("%1 of %2 files could not be converted or shown")
+                                              : tr("%1 of %2 files could not be converted"))
+                            .arg(nFailed)
+                            .arg(report.m_outcomes.size());
     const QList<int> chosen = m_pMessageSink->ShowSummary(summary);
     if (!chosen.isEmpty() && m_pMainFrame)
         m_pMainFrame->GetActiveView()->SelectRecords(chosen);

@@ -45,9 +45,10 @@ public:
     // Null restores the desktop's own programs.
     void SetDesktopLauncher(CDesktopLauncher* pLauncher);
 
-    // With files, converts each outside batch mode and returns false: the program ends
-    // without a window. Without, shows the main window and returns true. bCalibrated turns
-    // calibrated values on for this run whatever the settings say.
+    // With recordings only, converts each outside batch mode and returns false: the program
+    // ends without a window. Without files, or with a C3D file among them, shows the main
+    // window, opens the files there and returns true. bCalibrated turns calibrated values on
+    // for this run whatever the settings say.
     bool InitInstance(const QStringList& files, bool bCalibrated = false);
     // Saves the settings, the window's among them; returns the program's exit status: 1
     // when a file named at start-up was not converted, else 0.

@@ -1,10 +1,10 @@
 #include "ui/CTarvekView.h"
 
-#include "ui/CChannelPane.h"
 #include "ui/CDetailsDlg.h"
 #include "ui/CElidedLabel.h"
 #include "ui/CResultsList.h"
 #include "ui/CResultsModel.h"
+#include "ui/pane/CChannelPane.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -80,9 +80,11 @@ CTarvekView::CTarvekView(const tarvek::CRecordList& records, const QList<CRecord
     // Growing the window gives the channels more room than the list.
     m_pSplitter->setStretchFactor(0, 1);
     m_pSplitter->setStretchFactor(1, 2);
-    m_pChannels->setWhatsThis(tr("Channels: the channels of the selected row's C3D file as any C3D reader "
-                                 "sees them, one strip each, with its event markers. Wheel or +/- zooms, "
-                                 "drag or the arrow keys pan, Home or a double click shows the whole file."));
+    m_pChannels->setWhatsThis(
+        tr("Channels: the channels and points of the selected row's C3D file as any C3D "
+           "reader sees them, one strip each, with its event markers. Wheel or +/- "
+           "zooms, drag or the arrow keys pan, Home or a double click shows the whole "
+           "file; point at a trace to read its value."));
     connect(this, &CTarvekView::ConvertedFileSelected, m_pChannels, [this](const QString& strTarget) {
         if (strTarget.isEmpty())
             m_pChannels->Clear();
@@ -154,7 +156,5 @@ void CTarvekView::OnCurrentRowChanged()
     m_pDetails->setText(nRecord < 0 ? QString() : m_pModel->Details(nRecord));
     m_pDetailsButton->setEnabled(nRecord >= 0);
     emit RecordSelected(nRecord);
-    const bool bWritten = nRecord >= 0 && !m_pModel->IsFailed(nRecord);
-    emit ConvertedFileSelected(bWritten ? m_pModel->index(nRecord, CResultsModel::kTarget).data().toString()
-                                        : QString());
+    emit ConvertedFileSelected(nRecord >= 0 ? m_pModel->GetC3dFile(nRecord) : QString());
 }

@@ -58,7 +58,7 @@ public:
 signals:
     // The record of the selected row, or -1 when none is.
     void RecordSelected(int nRecord);
-    // The C3D file of the selected row when it was written, otherwise empty.
+    // The C3D file of the selected row when it was written or shown, otherwise empty.
     void ConvertedFileSelected(const QString& strTarget);
 
 private:

@@ -50,12 +50,17 @@ bool IsRecordingName(const QString& strPath)
     return tarvek::IsRecordingName(QFileInfo(strPath).fileName().toStdString());
 }
 
+bool IsC3dName(const QString& strPath)
+{
+    return QFileInfo(strPath).suffix().compare(QLatin1String("c3d"), Qt::CaseInsensitive) == 0;
+}
+
 QStringList ExpandRecordings(const QStringList& paths)
 {
     QStringList recordings;
     for (const QString& strPath : paths) {
         if (!QFileInfo(strPath).isDir()) {
-            if (IsRecordingName(strPath))
+            if (IsRecordingName(strPath) || IsC3dName(strPath))
                 recordings.append(strPath);
             continue;
         }

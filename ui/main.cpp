@@ -1,5 +1,5 @@
-// tarvek: the desktop program. Named files are converted and the program ends; without
-// one, the main window opens.
+// tarvek: the desktop program. Named recordings are converted and the program ends;
+// without a file, or with a C3D file among them, the main window opens.
 
 #include "ui/AppIcons.h"
 #include "ui/CTarvekApp.h"
@@ -20,12 +20,15 @@ const char* const kUsage =
     "Without a file, opens the window. With files, converts each WDQ recording to a C3D\n"
     "file of the same name, in the order given, and ends; a failure is shown in a message\n"
     "box. The targets go where the window's Options say: beside each recording by default.\n"
+    "With a C3D file among them, opens the window instead, shows the C3D files in it and\n"
+    "converts the recordings there.\n"
     "\n"
     "  --calibrated  write calibrated values instead of raw counts, whatever the Options say\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
-    "Exit status: 0 when every file was converted, 1 when any was not, 2 for a usage error.\n";
+    "Exit status: 0 when every file was converted, 1 when any was not, 2 for a usage error;\n"
+    "after the window, 0.\n";
 
 const char* const kVersion = "tarvek " TARVEK_VERSION "\n"
                              "Copyright (C) 2026 Tarvek developers\n"

@@ -7,9 +7,9 @@
 #include "tests/support/SparseRecording.h"
 
 #include "engine/CConversionJob.h"
-#include "ui/CChannelPane.h"
 #include "ui/CConversionQueue.h"
 #include "ui/CTarvekView.h"
+#include "ui/pane/CChannelPane.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -227,7 +227,8 @@ private slots:
         QVERIFY2(pane.GetStatusText().startsWith(QStringLiteral("good.c3d: ")),
                  qPrintable(pane.GetStatusText()));
         run.List().setCurrentIndex(run.List().model()->index(0, 0));
-        QCOMPARE(pane.GetStatusText(), QStringLiteral("Select a converted file to see its channels."));
+        QCOMPARE(pane.GetStatusText(),
+                 QStringLiteral("Select a converted or opened file to see its channels."));
     }
 
     // Files asked for while a batch runs join it, in order, and are counted in it.

@@ -553,15 +553,16 @@ private slots:
         QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
         const QComboBox* pTypes = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         QVERIFY(pTypes);
-        QCOMPARE(pTypes->count(), 3);
+        QCOMPARE(pTypes->count(), 4);
         QCOMPARE(pTypes->itemText(0), QStringLiteral("WDQ Files (*.wdq)"));
         QCOMPARE(pTypes->itemText(1), QStringLiteral("All Recordings (*.wdq *.wdh *.whc)"));
-        QCOMPARE(pTypes->itemText(2), QStringLiteral("All Files (*.*)"));
+        QCOMPARE(pTypes->itemText(2), QStringLiteral("C3D Files (*.c3d)"));
+        QCOMPARE(pTypes->itemText(3), QStringLiteral("All Files (*.*)"));
         QCOMPARE(pTypes->currentIndex(), 0);
 
         // What each filter shows of a folder, upper-case names included.
         CScratchDir dir;
-        for (const char* pszName : {"a.wdq", "B.WDQ", "c.WDH", "d.whc", "e.txt", "f"})
+        for (const char* pszName : {"a.wdq", "B.WDQ", "c.WDH", "d.whc", "e.txt", "f", "g.c3d", "H.C3D"})
             dir.Write(pszName, {});
         dialog.setDirectory(QString::fromStdString(dir.Path("")));
         const auto* pView = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
@@ -577,7 +578,10 @@ private slots:
         dialog.selectNameFilter(dialog.nameFilters()[1]);
         QTRY_COMPARE(shown(), (QStringList{"B.WDQ", "a.wdq", "c.WDH", "d.whc"}));
         dialog.selectNameFilter(dialog.nameFilters()[2]);
-        QTRY_COMPARE(shown(), (QStringList{"B.WDQ", "a.wdq", "c.WDH", "d.whc", "e.txt", "f"}));
+        QTRY_COMPARE(shown(), (QStringList{"H.C3D", "g.c3d"}));
+        dialog.selectNameFilter(dialog.nameFilters()[3]);
+        QTRY_COMPARE(shown(),
+                     (QStringList{"B.WDQ", "H.C3D", "a.wdq", "c.WDH", "d.whc", "e.txt", "f", "g.c3d"}));
     }
 
     void everyMessageIsAModalBoxTitledTarvek_data()

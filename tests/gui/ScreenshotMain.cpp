@@ -7,13 +7,13 @@
 // temporary folder.
 
 #include "ui/AppIcons.h"
-#include "ui/CChannelPane.h"
 #include "ui/CCsvExporter.h"
 #include "ui/CMainFrame.h"
 #include "ui/CResultsList.h"
 #include "ui/CResultsModel.h"
 #include "ui/CTarvekApp.h"
 #include "ui/CTarvekView.h"
+#include "ui/pane/CChannelPane.h"
 
 #include <QApplication>
 #include <QMenu>

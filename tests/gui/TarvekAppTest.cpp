@@ -1,7 +1,9 @@
 // The application as the user drives it: File Open, drops, the recent-file list, the
-// command line, and how each file reaches the conversion job.
+// command line, and how each file reaches the conversion job, or the channel pane when it
+// is a C3D file.
 
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/support/CC3dBuilder.h"
 #include "tests/support/CDiskPassThrough.h"
 
 #include "engine/CConversionJob.h"
@@ -9,6 +11,7 @@
 #include "ui/CDocOpenService.h"
 #include "ui/CElidedLabel.h"
 #include "ui/CRecentFileList.h"
+#include "ui/pane/CChannelPane.h"
 
 #include <QFileOpenEvent>
 #include <QGuiApplication>
@@ -16,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
@@ -76,6 +80,18 @@ void Drop(QWidget& target, const QStringList& paths)
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &drop);
     QVERIFY(drop.isAccepted());
+}
+
+// Two channels at 100 per second for half a second.
+std::vector<std::uint8_t> C3dFile()
+{
+    return CC3dBuilder::Calibrated({"mV", "N"}, 100, 1, std::vector<float>(2 * 50, 1.0f), {}).Build();
+}
+
+// Lets the event loop run until the pane has shown a file, or said why it cannot.
+bool WaitUntilShown(QSignalSpy& shown)
+{
+    return shown.count() > 0 || shown.wait(30000);
 }
 
 } // namespace
@@ -539,6 +555,115 @@ private slots:
         QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&run.Frame(), &enter);
         QVERIFY(!enter.isAccepted());
+    }
+
+    // A C3D file is shown, not converted, however it comes: chosen, dropped, from the
+    // recent-file list or from the desktop. A dropped folder brings only its recordings.
+    void aC3dFileIsShownHoweverItComes()
+    {
+        CTestRun run;
+        const QString strTrial = run.Write("trial.c3d", C3dFile());
+        const QString strOther = run.Write("OTHER.C3D", C3dFile());
+        QVERIFY(run.App().InitInstance({}));
+        CChannelPane& pane = *run.Frame().GetActiveView()->ChannelPane();
+        QSignalSpy shown(&pane, &CChannelPane::FileShown);
+
+        run.m_chooser.m_answers.push_back(QStringList{strTrial});
+        run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
+        QVERIFY(WaitUntilShown(shown));
+        QCOMPARE(run.Rows(), QStringList{CTestRun::Row(strTrial, "", kResultShown)});
+        QCOMPARE(pane.GetStatusText(),
+                 QStringLiteral("trial.c3d: 2 channels, 100 samples per second, 0.500 s"));
+        QCOMPARE(run.Frame().GetMessageText(), QStringLiteral("trial.c3d: Shown"));
+        QCOMPARE(run.Frame().windowTitle(), QStringLiteral("trial.c3d - Tarvek"));
+        QCOMPARE(run.App().GetRecentFiles().Paths(), QStringList{strTrial});
+        QVERIFY(run.m_sink.m_messages.empty());
+
+        shown.clear();
+        Drop(run.Frame(), {strOther});
+        QTRY_VERIFY(run.App().GetQueue().IsBusy() || run.Rows().size() == 2);
+        QVERIFY(run.WaitUntilIdle());
+        QVERIFY(WaitUntilShown(shown));
+        QVERIFY(pane.GetStatusText().startsWith(QStringLiteral("OTHER.C3D: ")));
+
+        run.App().OnOpenRecentFile(1);
+        QVERIFY(run.WaitUntilIdle());
+        QFileOpenEvent event(strOther);
+        QCoreApplication::sendEvent(qApp, &event);
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(), (QStringList{CTestRun::Row(strTrial, "", kResultShown),
+                                          CTestRun::Row(strOther, "", kResultShown),
+                                          CTestRun::Row(strTrial, "", kResultShown),
+                                          CTestRun::Row(strOther, "", kResultShown)}));
+        QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{strOther, strTrial}));
+
+        std::filesystem::create_directories(run.m_dir.Path("session"));
+        const QString strRecording = QDir::toNativeSeparators(run.Write("session/walk.wdq"));
+        run.Write("session/walk.c3d", C3dFile());
+        run.Write("session/older.c3d", C3dFile());
+        Drop(run.Frame(), {run.Path("session")});
+        QTRY_VERIFY(run.App().GetQueue().IsBusy() || run.Rows().size() == 5);
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows().size(), 5);
+        QCOMPARE(run.Rows().last(), CTestRun::Converted(strRecording));
+    }
+
+    void aC3dFileThatCannotBeReadSaysWhy()
+    {
+        CTestRun run;
+        const QString strGood = run.Write("good.c3d", C3dFile());
+        const QString strBad = run.Write("bad.c3d", std::vector<std::uint8_t>(600, 'x'));
+        const QString strGone = run.Path("gone.c3d");
+        QVERIFY(run.App().InitInstance({}));
+        CChannelPane& pane = *run.Frame().GetActiveView()->ChannelPane();
+
+        run.m_chooser.m_answers.push_back(QStringList{strBad});
+        run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(), QStringList{CTestRun::Row(strBad, "", kResultCouldNotReadC3d)});
+        const QString strWhy = "Could not read C3D file " + strBad +
+                               ": The file is not a C3D file: its first block lacks the key 0x50";
+        QCOMPARE(run.m_sink.Texts(), QStringList{strWhy});
+        QCOMPARE(run.Frame().GetActiveView()->DetailsLine()->text(), "Could not read C3D file\n" + strWhy);
+        QCOMPARE(pane.GetStatusText(),
+                 QStringLiteral("Select a converted or opened file to see its channels."));
+        QVERIFY(run.App().GetRecentFiles().Paths().isEmpty());
+
+        // In a batch, the summary counts it with the file that is not there.
+        run.m_chooser.m_answers.push_back(QStringList{strGood, strBad, strGone});
+        run.App().OnFileOpen();
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows().mid(1), (QStringList{CTestRun::Row(strGood, "", kResultShown),
+                                                 CTestRun::Row(strBad, "", kResultCouldNotReadC3d),
+                                                 CTestRun::Row(strGone, "", kResultNotFound)}));
+        QCOMPARE(run.m_sink.m_summaries.size(), 1);
+        QCOMPARE(run.m_sink.m_summaries[0].first,
+                 QStringLiteral("2 of 3 files could not be converted or shown"));
+        QCOMPARE(run.Frame().GetMessageText(), QStringLiteral("Converted or shown 1 of 3 files"));
+    }
+
+    void aC3dFileOnTheCommandLineOpensTheWindowWithIt()
+    {
+        CTestRun run;
+        const QString strTrial = run.Write("trial.c3d", C3dFile());
+        QVERIFY(run.App().InitInstance({strTrial}));
+        QVERIFY(run.Frame().isVisible());
+        CChannelPane& pane = *run.Frame().GetActiveView()->ChannelPane();
+        QSignalSpy shown(&pane, &CChannelPane::FileShown);
+        QVERIFY(run.WaitUntilIdle());
+        QVERIFY(WaitUntilShown(shown));
+        QCOMPARE(run.Rows(), QStringList{CTestRun::Row(strTrial, "", kResultShown)});
+        QVERIFY(pane.GetStatusText().startsWith(QStringLiteral("trial.c3d: ")));
+
+        // With it, the recordings named are converted in the window too.
+        run.Restart();
+        const QString strA = run.Write("a.wdq");
+        QVERIFY(run.App().InitInstance({strA, strTrial}));
+        QVERIFY(run.WaitUntilIdle());
+        QCOMPARE(run.Rows(),
+                 (QStringList{CTestRun::Converted(strA), CTestRun::Row(strTrial, "", kResultShown)}));
+        QCOMPARE(run.App().ExitInstance(), 0);
     }
 
     void clearListEmptiesTheListAndConvertAgainAddsToIt()

@@ -4,10 +4,10 @@
 
 #include "tests/gui/GuiTestSupport.h"
 
-#include "ui/CChannelPane.h"
-#include "ui/CChannelView.h"
 #include "ui/CPathDelegate.h"
 #include "ui/ElidePath.h"
+#include "ui/pane/CChannelPane.h"
+#include "ui/pane/CChannelView.h"
 
 #include <QApplication>
 #include <QFileDialog>
