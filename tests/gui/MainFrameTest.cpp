@@ -374,10 +374,16 @@ private slots:
         // A folder of that name is no README.
         QCOMPARE(FindHomePage(QString(), {QString::fromStdString(dir.Path("share"))}), QUrl());
 
-        // This build was given no address, and looks beside the program first.
+        // This build was given no address, and looks where its installation puts the README
+        // first: beside the program in the Windows folder, in the documentation tree elsewhere.
         QCOMPARE(GetHomePageAddress(), QString());
+#ifdef Q_OS_WIN
+        const QString strInstalled = QStringLiteral("/README.md");
+#else
+        const QString strInstalled = QStringLiteral("/../share/doc/tarvek/README.md");
+#endif
         QCOMPARE(GetReadmePlaces().constFirst(),
-                 QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/doc/tarvek/README.md"));
+                 QDir::cleanPath(QCoreApplication::applicationDirPath() + strInstalled));
 
         CTestRun run;
         QVERIFY(run.App().InitInstance({}));
