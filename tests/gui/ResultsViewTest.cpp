@@ -283,6 +283,10 @@ private slots:
         const std::string strFolder = "/recordings/" + std::string(150, 'x') + "/";
         fixture.Add(strFolder + "trial01.wdq", strFolder + "trial01.c3d", kResultCouldNotConvert);
         fixture.view.OnUpdate();
+        // At the designed size, which follows the font.
+        fixture.view.resize(fixture.view.size() - fixture.view.maximumViewportSize() +
+                            fixture.view.DesignedSize());
+        QTRY_COMPARE(fixture.view.maximumViewportSize(), fixture.view.DesignedSize());
         CResultsList& list = fixture.List();
         QHeaderView& header = *list.header();
         auto sections = [&header] {
@@ -292,9 +296,9 @@ private slots:
             const QList<int> widths = sections();
             return widths[0] + widths[1] + widths[2];
         };
-        QCOMPARE(total(), list.viewport()->width());
+        QTRY_COMPARE(total(), list.viewport()->width());
         QVERIFY(qAbs(header.sectionSize(0) - header.sectionSize(1)) <= 1);
-        // At about the designed width the longest result fits.
+        // There the longest result fits.
         const int nResult =
             list.fontMetrics().horizontalAdvance(QStringLiteral("Could not convert to c3d file"));
         QVERIFY2(header.sectionSize(2) >= nResult + 15, qPrintable(QString::number(header.sectionSize(2))));
