@@ -320,10 +320,19 @@ private slots:
         const int nEventX = static_cast<int>(std::round(view.GetXOf(15)));
         QVERIFY(RowsOf(image, nEventX, CChannelView::kEventRgb, nTop + 10, nBottom - 10).size() > 50);
         QVERIFY(RowsOf(image, nEventX - 3, CChannelView::kEventRgb, 0, nStrip).empty());
-        // Its name on the axis, to the right of the line.
-        QVERIFY(RowsOf(image, nEventX + 8, CChannelView::kEventRgb, nStrip + 20, view.height()).size() +
-                    RowsOf(image, nEventX + 9, CChannelView::kEventRgb, nStrip + 20, view.height()).size() >
-                0);
+        // Its name on the axis, to the right of the line: the strokes of its letters, wherever
+        // the font puts them and however it smooths their edges.
+        const auto isEventColour = [](QRgb nPixel) {
+            const QRgb nEvent = CChannelView::kEventRgb;
+            return std::abs(qRed(nPixel) - qRed(nEvent)) + std::abs(qGreen(nPixel) - qGreen(nEvent)) +
+                       std::abs(qBlue(nPixel) - qBlue(nEvent)) <=
+                   24;
+        };
+        int nNamePixels = 0;
+        for (int x = nEventX + 3; x < nEventX + 40; ++x)
+            for (int y = nStrip + 20; y < view.height(); ++y)
+                nNamePixels += isEventColour(image.pixel(x, y)) ? 1 : 0;
+        QVERIFY(nNamePixels > 0);
     }
 
     void keysWheelAndMouseZoomAndPanTheTimeAxis()
