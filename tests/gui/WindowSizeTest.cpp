@@ -10,6 +10,7 @@
 #include "ui/pane/CChannelView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QScreen>
@@ -94,9 +95,9 @@ private slots:
             option.widget = &list;
             option.rect = list.visualRect(list.model()->index(0, nColumn));
             const QString strShown = pDelegate->GetShownText(option, list.model()->index(0, nColumn));
-            QVERIFY2(strShown.endsWith(nColumn == 0 ? QStringLiteral("/trial01.WHC")
-                                                    : QStringLiteral("/trial01.c3d")),
-                     qPrintable(strShown));
+            const QString strName =
+                nColumn == 0 ? QStringLiteral("/trial01.WHC") : QStringLiteral("/trial01.c3d");
+            QVERIFY2(strShown.endsWith(QDir::toNativeSeparators(strName)), qPrintable(strShown));
         }
 
         // The channels of the converted file: the pane keeps its time axis whole, and
