@@ -30,10 +30,23 @@ endif()
 
 # Wine keeps the QT_ variables of the Linux side from its programs, so the Qt programs get
 # theirs from the prefix: the offscreen platform (a run that shows a window names its
-# platform), and messages (Qt Test's results too) on stderr rather than to the debugger of
-# a program without a console.
-if(NOT EXISTS "${TARVEK_WINEPREFIX}/tarvek-qt-environment")
-  foreach(strSetting QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1)
+# platform), messages (Qt Test's results too) on stderr rather than to the debugger of a
+# program without a console, and fonts: the offscreen platform reads them from a folder,
+# and without one it draws every letter as a box as wide as the font is high: text far
+# wider than in any real font, which no longer fits where the window makes room for it.
+find_path(TARVEK_WINE_FONTDIR DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH)
+if(NOT TARVEK_WINE_FONTDIR)
+  message(FATAL_ERROR "The desktop tests under Wine need the DejaVu fonts (Debian package fonts-dejavu-core)")
+endif()
+set(strQtSettings QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1 QT_QPA_FONTDIR=Z:${TARVEK_WINE_FONTDIR})
+set(strQtStamp "${TARVEK_WINEPREFIX}/tarvek-qt-environment")
+set(strQtDone "")
+if(EXISTS "${strQtStamp}")
+  file(READ "${strQtStamp}" strQtDone)
+endif()
+if(NOT strQtDone STREQUAL "${strQtSettings}")
+  foreach(strSetting ${strQtSettings})
     string(REPLACE "=" ";" setting "${strSetting}")
     list(GET setting 0 strName)
     list(GET setting 1 strValue)
@@ -45,5 +58,5 @@ if(NOT EXISTS "${TARVEK_WINEPREFIX}/tarvek-qt-environment")
     endif()
   endforeach()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${TARVEK_WINE_ENV} ${TARVEK_WINESERVER} -w)
-  file(TOUCH "${TARVEK_WINEPREFIX}/tarvek-qt-environment")
+  file(WRITE "${strQtStamp}" "${strQtSettings}")
 endif()

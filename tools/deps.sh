@@ -12,7 +12,7 @@ tarvek_packages() {
       sanitizers) pkgs+=(clang libclang-rt-14-dev) ;;
       # The desktop program: Qt's source (apt-get source), its host tools, and a screen;
       # makensis for the setup program.
-      windows) pkgs+=(g++-mingw-w64-x86-64-posix googletest wine64 dpkg-dev perl qt6-base-dev-tools xvfb xauth
+      windows) pkgs+=(g++-mingw-w64-x86-64-posix googletest wine64 fonts-dejavu-core dpkg-dev perl qt6-base-dev-tools xvfb xauth
                       nsis) ;;
       # The setup program's check takes a picture of its window under Xvfb.
       package) pkgs+=(dpkg-dev file help2man lintian desktop-file-utils appstream man-db bash-completion
