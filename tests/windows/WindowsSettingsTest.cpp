@@ -100,7 +100,8 @@ private slots:
         QVERIFY(restarted.m_app.InitInstance({}));
         QMenu* pFileMenu = restarted.m_app.GetMainWnd()->menuBar()->actions().constFirst()->menu();
         QCOMPARE(MenuTexts(*pFileMenu),
-                 (QStringList{"&Open...", "&Cancel", "-", "&1 " + strChosen, "-", "E&xit"}));
+                 (QStringList{"&Open...", "&Merge into Trial...", "&Export CSV...", "&Cancel", "-", "&1 " + strChosen,
+                              "-", "E&xit"}));
     }
 };
 
