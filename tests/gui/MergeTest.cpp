@@ -7,8 +7,8 @@
 #include "plot/CChannelPlot.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/support/CC3dBuilder.h"
-#include "ui/CChannelPane.h"
-#include "ui/CChannelView.h"
+#include "ui/pane/CChannelPane.h"
+#include "ui/pane/CChannelView.h"
 #include "ui/CMergeDlg.h"
 
 #include <QDoubleSpinBox>
