@@ -135,6 +135,7 @@ private:
         void Write(const void* pBuffer, std::size_t nBytes) override { m_pFile->Write(pBuffer, nBytes); }
         std::uint64_t GetPosition() const override { return m_pFile->GetPosition(); }
         std::uint64_t GetLength() override { return m_pFile->GetLength(); }
+        void Sync() override { m_pFile->Sync(); }
         void Close() override { m_pFile->Close(); }
 
     private:
