@@ -347,8 +347,10 @@ int CBatchRunner::Run(const std::vector<CFoundFile>& files)
     }
     if (!m_options.m_bJson && files.size() > 1) {
         std::fprintf(m_pOut, "%zu files: %zu %s, %zu up to date, %zu failed\n", files.size(), m_nConverted,
-                     m_options.m_bCsv ? "exported" : m_strTrial.empty() ? "converted" : "merged", m_nUpToDate,
-                     m_nFailed);
+                     m_options.m_bCsv     ? "exported"
+                     : m_strTrial.empty() ? "converted"
+                                          : "merged",
+                     m_nUpToDate, m_nFailed);
         std::fflush(m_pOut);
     }
     return m_nFailed == 0 ? 0 : 1;

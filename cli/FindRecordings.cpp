@@ -37,8 +37,9 @@ public:
         if (m_strOutputDir.empty())
             strTarget = MakeTargetPath(strSource, m_eNaming);
         else
-            strTarget = MakeTargetPathIn(
-                strSubFolder.empty() ? m_strOutputDir : Join(m_strOutputDir, strSubFolder), strSource, m_eNaming);
+            strTarget =
+                MakeTargetPathIn(strSubFolder.empty() ? m_strOutputDir : Join(m_strOutputDir, strSubFolder),
+                                 strSource, m_eNaming);
         m_found.push_back({strSource, strTarget, false});
     }
 
@@ -112,8 +113,8 @@ std::vector<CFoundFile> FindExportSources(const std::vector<std::string>& paths,
                                           CFileSystem& fileSystem)
 {
     std::vector<bool> searched;
-    const std::vector<CFoundFile> found = Find(paths, bRecursive, strOutputDir, ETargetNaming::ReplaceExtension,
-                                               true, fileSystem, errors, searched);
+    const std::vector<CFoundFile> found = Find(
+        paths, bRecursive, strOutputDir, ETargetNaming::ReplaceExtension, true, fileSystem, errors, searched);
     std::set<std::string> converted;
     for (std::size_t i = 0; i < found.size(); ++i)
         if (searched[i] && IsRecordingName(found[i].m_strSource))

@@ -173,8 +173,8 @@ int CResultsList::ResultWidth() const
     int nContent = 0;
     for (const char* pszResult :
          {tarvek::kResultConverted, tarvek::kResultNotFound, tarvek::kResultCouldNotOpen,
-          tarvek::kResultCouldNotConvert, kResultCancelled, tarvek::kResultMerged, tarvek::kResultCouldNotMerge,
-          kResultShown, kResultCouldNotReadC3d})
+          tarvek::kResultCouldNotConvert, kResultCancelled, tarvek::kResultMerged,
+          tarvek::kResultCouldNotMerge, kResultShown, kResultCouldNotReadC3d})
         nContent = std::max(nContent, fontMetrics().horizontalAdvance(QString::fromLatin1(pszResult)));
     nContent += iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize);
     return ColumnWidth(nContent, header()->sectionSizeHint(CResultsModel::kResult));

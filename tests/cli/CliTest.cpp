@@ -394,6 +394,12 @@ TEST(Cli, RecordingsThatShareANameKeepTheirTargetsApart)
     for (const auto& [strName, bytes] : sources)
         EXPECT_EQ(CScratchDir::Read(dir.Path(strName + ".c3d")), Converted(bytes)) << strName;
     EXPECT_EQ(CScratchDir::Read(strTarget), Converted(sources.at("SAMPLE.WDH")));
+
+    // And in an output folder.
+    run = RunCli("--keep-extension -o out SAMPLE.WDQ SAMPLE.WDH SAMPLE.WHC", dir.Path("."));
+    EXPECT_EQ(run.nExit, 0) << run.strOut << run.strErr;
+    for (const auto& [strName, bytes] : sources)
+        EXPECT_EQ(CScratchDir::Read(dir.Path("out/" + strName + ".c3d")), Converted(bytes)) << strName;
 }
 
 // Two folders' recordings of one name into one output folder: the first in order keeps it.

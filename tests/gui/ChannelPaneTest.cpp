@@ -26,8 +26,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
-#include <utility>
 #include <thread>
+#include <utility>
 
 using namespace tarvek;
 using namespace tarvek::test;

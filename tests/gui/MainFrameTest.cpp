@@ -82,8 +82,8 @@ private slots:
         QCOMPARE(menus.size(), 5);
         QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
         QCOMPARE(MenuTexts(*menus[0]->menu()),
-                 (QStringList{"&Open...", "&Merge into Trial...", "&Export CSV...", "&Cancel", "-", "Recent &File",
-                              "-", "E&xit"}));
+                 (QStringList{"&Open...", "&Merge into Trial...", "&Export CSV...", "&Cancel", "-",
+                              "Recent &File", "-", "E&xit"}));
         QVERIFY(!menus[0]->menu()->actions()[2]->isEnabled());
         QVERIFY(!menus[0]->menu()->actions()[5]->isEnabled());
         QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));

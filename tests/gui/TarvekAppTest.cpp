@@ -282,8 +282,9 @@ private slots:
         QVERIFY(run.App().InitInstance({}));
         QCOMPARE(run.App().GetRecentFiles().Paths(), (QStringList{strB, strA}));
         QMenu* pFileMenu = run.Frame().menuBar()->actions().constFirst()->menu();
-        QCOMPARE(MenuTexts(*pFileMenu), (QStringList{"&Open...", "&Merge into Trial...", "&Export CSV...", "&Cancel", "-",
-                                                     "&1 " + strB, "&2 " + strA, "-", "E&xit"}));
+        QCOMPARE(MenuTexts(*pFileMenu),
+                 (QStringList{"&Open...", "&Merge into Trial...", "&Export CSV...", "&Cancel", "-",
+                              "&1 " + strB, "&2 " + strA, "-", "E&xit"}));
     }
 
     void theRecentFileListHoldsEightEntriesNewestFirst()

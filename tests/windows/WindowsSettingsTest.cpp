@@ -99,9 +99,8 @@ private slots:
         CRegistryRun restarted;
         QVERIFY(restarted.m_app.InitInstance({}));
         QMenu* pFileMenu = restarted.m_app.GetMainWnd()->menuBar()->actions().constFirst()->menu();
-        QCOMPARE(MenuTexts(*pFileMenu),
-                 (QStringList{"&Open...", "&Merge into Trial...", "&Export CSV...", "&Cancel", "-", "&1 " + strChosen,
-                              "-", "E&xit"}));
+        QCOMPARE(MenuTexts(*pFileMenu), (QStringList{"&Open...", "&Merge into Trial...", "&Export CSV...",
+                                                     "&Cancel", "-", "&1 " + strChosen, "-", "E&xit"}));
     }
 };
 
