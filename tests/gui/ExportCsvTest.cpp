@@ -7,6 +7,7 @@
 #include "ui/CCsvExporter.h"
 #include "ui/CElidedLabel.h"
 
+#include <QDir>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -165,7 +166,7 @@ private slots:
         run.App().OpenDocumentFiles({run.Write("trial.wdq")});
         QVERIFY(run.WaitUntilIdle());
         run.List().setCurrentIndex(run.List().model()->index(0, 0));
-        const QString strTarget = run.Path("no such folder/trial.csv");
+        const QString strTarget = QDir::toNativeSeparators(run.Path("no such folder/trial.csv"));
         run.m_chooser.m_csvFiles = {strTarget};
         run.Frame().findChild<QAction*>(QStringLiteral("fileExportCsv"))->trigger();
         QVERIFY(QTest::qWaitFor([&] { return !run.App().GetExporter().IsBusy(); }, 60000));

@@ -445,7 +445,8 @@ private slots:
         std::filesystem::create_directories(run.m_dir.Path("b"));
         std::filesystem::create_directories(run.m_dir.Path("out"));
         const QString strWdq = run.Write("SAMPLE.WDQ"), strWdh = run.Write("SAMPLE.WDH");
-        const QString strA = run.Write("a/trial.wdq"), strB = run.Write("b/trial.wdq", Recording(80));
+        const QString strA = QDir::toNativeSeparators(run.Write("a/trial.wdq")),
+                      strB = QDir::toNativeSeparators(run.Write("b/trial.wdq", Recording(80)));
         QVERIFY(run.App().InitInstance({}));
         run.App().OpenDocumentFiles({strWdq});
         QVERIFY(run.WaitUntilIdle());
