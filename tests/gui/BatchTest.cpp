@@ -3,6 +3,7 @@
 
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/support/CDiskPassThrough.h"
+#include "tests/support/CFilePassThrough.h"
 #include "tests/support/CThreadLogFileSystem.h"
 #include "tests/support/SparseRecording.h"
 
@@ -108,31 +109,24 @@ public:
     }
 
 private:
-    class CHeldFile : public CFile {
+    class CHeldFile : public CFilePassThrough {
     public:
         CHeldFile(CGate& gate, std::unique_ptr<CFile> pInner, std::uint64_t nOffset)
-            : m_gate(gate), m_pInner(std::move(pInner)), m_nOffset(nOffset)
+            : CFilePassThrough(std::move(pInner)), m_gate(gate), m_nOffset(nOffset)
         {
         }
 
-        void Seek(std::uint64_t nPosition) override { m_pInner->Seek(nPosition); }
         std::size_t Read(void* pBuffer, std::size_t nBytes) override
         {
-            if (!m_bHeld && m_pInner->GetPosition() >= m_nOffset) {
+            if (!m_bHeld && GetPosition() >= m_nOffset) {
                 m_bHeld = true;
                 m_gate.Wait();
             }
-            return m_pInner->Read(pBuffer, nBytes);
+            return CFilePassThrough::Read(pBuffer, nBytes);
         }
-        void Write(const void* pBuffer, std::size_t nBytes) override { m_pInner->Write(pBuffer, nBytes); }
-        std::uint64_t GetPosition() const override { return m_pInner->GetPosition(); }
-        std::uint64_t GetLength() override { return m_pInner->GetLength(); }
-        void Sync() override { m_pInner->Sync(); }
-        void Close() override { m_pInner->Close(); }
 
     private:
         CGate& m_gate;
-        std::unique_ptr<CFile> m_pInner;
         std::uint64_t m_nOffset;
         bool m_bHeld = false;
     };

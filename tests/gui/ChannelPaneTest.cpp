@@ -9,6 +9,7 @@
 #include "tests/gui/CCountingPaintDevice.h"
 #include "tests/support/CC3dBuilder.h"
 #include "tests/support/CDiskPassThrough.h"
+#include "tests/support/CFilePassThrough.h"
 #include "tests/support/CRecordingHost.h"
 #include "tests/support/CScratchDir.h"
 #include "tests/support/CWdqBuilder.h"
@@ -110,12 +111,12 @@ public:
     }
 
 private:
-    class CGatedFile : public CFile {
+    class CGatedFile : public CFilePassThrough {
     public:
-        CGatedFile(std::unique_ptr<CFile> pFile, CGatedDisk& disk) : m_pFile(std::move(pFile)), m_disk(disk)
+        CGatedFile(std::unique_ptr<CFile> pFile, CGatedDisk& disk)
+            : CFilePassThrough(std::move(pFile)), m_disk(disk)
         {
         }
-        void Seek(std::uint64_t nPosition) override { m_pFile->Seek(nPosition); }
         std::size_t Read(void* pBuffer, std::size_t nBytes) override
         {
             {
@@ -130,16 +131,10 @@ private:
                     --m_disk.m_nWaiting;
                 }
             }
-            return m_pFile->Read(pBuffer, nBytes);
+            return CFilePassThrough::Read(pBuffer, nBytes);
         }
-        void Write(const void* pBuffer, std::size_t nBytes) override { m_pFile->Write(pBuffer, nBytes); }
-        std::uint64_t GetPosition() const override { return m_pFile->GetPosition(); }
-        std::uint64_t GetLength() override { return m_pFile->GetLength(); }
-        void Sync() override { m_pFile->Sync(); }
-        void Close() override { m_pFile->Close(); }
 
     private:
-        std::unique_ptr<CFile> m_pFile;
         CGatedDisk& m_disk;
     };
 

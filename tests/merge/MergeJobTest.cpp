@@ -3,6 +3,7 @@
 // entries, and the errors that write nothing.
 
 #include "tests/merge/MergeFixtures.h"
+#include "tests/support/CFilePassThrough.h"
 
 #include <gtest/gtest.h>
 
@@ -224,29 +225,22 @@ public:
     }
 
 private:
-    class CNotingFile : public CFile {
+    class CNotingFile : public CFilePassThrough {
     public:
         CNotingFile(std::unique_ptr<CFile> pFile, CThreadNotingFileSystem& fileSystem, std::string strPath)
-            : m_pFile(std::move(pFile)), m_fileSystem(fileSystem), m_strPath(std::move(strPath))
+            : CFilePassThrough(std::move(pFile)), m_fileSystem(fileSystem), m_strPath(std::move(strPath))
         {
         }
-        void Seek(std::uint64_t nPosition) override { m_pFile->Seek(nPosition); }
         std::size_t Read(void* pBuffer, std::size_t nBytes) override
         {
             {
                 const std::lock_guard<std::mutex> lock(m_fileSystem.m_mutex);
                 m_fileSystem.m_readers[m_strPath].insert(std::this_thread::get_id());
             }
-            return m_pFile->Read(pBuffer, nBytes);
+            return CFilePassThrough::Read(pBuffer, nBytes);
         }
-        void Write(const void* pBuffer, std::size_t nBytes) override { m_pFile->Write(pBuffer, nBytes); }
-        std::uint64_t GetPosition() const override { return m_pFile->GetPosition(); }
-        std::uint64_t GetLength() override { return m_pFile->GetLength(); }
-        void Sync() override { m_pFile->Sync(); }
-        void Close() override { m_pFile->Close(); }
 
     private:
-        std::unique_ptr<CFile> m_pFile;
         CThreadNotingFileSystem& m_fileSystem;
         std::string m_strPath;
     };
@@ -284,24 +278,15 @@ public:
     }
 
 private:
-    class CFailingFile : public CFile {
+    class CFailingFile : public CFilePassThrough {
     public:
-        explicit CFailingFile(std::unique_ptr<CFile> pFile) : m_pFile(std::move(pFile)) {}
-        void Seek(std::uint64_t nPosition) override { m_pFile->Seek(nPosition); }
+        using CFilePassThrough::CFilePassThrough;
         std::size_t Read(void* pBuffer, std::size_t nBytes) override
         {
-            if (m_pFile->GetPosition() > 1000000)
+            if (GetPosition() > 1000000)
                 throw CFileException(CFileException::EKind::Read, "Input/output error");
-            return m_pFile->Read(pBuffer, nBytes);
+            return CFilePassThrough::Read(pBuffer, nBytes);
         }
-        void Write(const void* pBuffer, std::size_t nBytes) override { m_pFile->Write(pBuffer, nBytes); }
-        std::uint64_t GetPosition() const override { return m_pFile->GetPosition(); }
-        std::uint64_t GetLength() override { return m_pFile->GetLength(); }
-        void Sync() override { m_pFile->Sync(); }
-        void Close() override { m_pFile->Close(); }
-
-    private:
-        std::unique_ptr<CFile> m_pFile;
     };
 };
 
