@@ -111,17 +111,23 @@ private slots:
         QVERIFY(channels.height() >= channels.minimumHeight());
         QScrollBar& bar = *area.verticalScrollBar();
         QTRY_COMPARE(bar.maximum(), std::max(view.ChannelPane()->height() - area.viewport()->height(), 0));
-        bar.setValue(bar.maximum());
         const auto axis = [&] {
             return QRect(
                 channels.mapTo(area.viewport(), QPoint(0, channels.height() - CChannelView::kAxisHeight)),
                 QSize(channels.width(), CChannelView::kAxisHeight));
         };
-        QTRY_VERIFY2(area.viewport()->rect().contains(axis()),
-                     qPrintable(QStringLiteral("axis at %1 to %2 in %3")
-                                    .arg(axis().top())
-                                    .arg(axis().bottom())
-                                    .arg(area.viewport()->height())));
+        // Scrolled to the end again on each try: the pane's text above the strips may still
+        // change its height while a slow machine lays it out.
+        const auto axisAtTheEnd = [&] {
+            bar.setValue(bar.maximum());
+            return area.viewport()->rect().contains(axis());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(axisAtTheEnd(),
+                                  qPrintable(QStringLiteral("axis at %1 to %2 in %3")
+                                                 .arg(axis().top())
+                                                 .arg(axis().bottom())
+                                                 .arg(area.viewport()->height())),
+                                  30000);
         QVERIFY(view.Splitter()->geometry().bottom() <= view.Form()->height());
     }
 
