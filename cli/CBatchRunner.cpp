@@ -122,7 +122,8 @@ CBatchRunner::CResult CBatchRunner::Convert(CWorker& worker, std::size_t nFile)
                m_claims.Claim(file.m_strTarget, file.m_strSource).empty() && IsCurrent(file)) {
         host.AddRecord(file.m_strSource, file.m_strTarget, kResultUpToDate);
     } else if (m_options.m_bCsv) {
-        CCsvExportJob job(host);
+        CCsvExportJob job(host, m_fileSystem);
+        job.m_pOwners = &m_owners;
         job.m_pClaims = &m_claims;
         job.Export(file.m_strSource, file.m_strTarget);
         written = job.m_written;

@@ -33,13 +33,16 @@ public:
     // strSubFolder: the folders below the one given that the search went through.
     void Add(const std::string& strSource, const std::string& strSubFolder)
     {
+        // A C3D file exported keeps its own name: trial.c3d gives trial.csv.
+        const ETargetNaming eNaming =
+            m_bC3d && IsC3dName(strSource) ? ETargetNaming::ReplaceExtension : m_eNaming;
         std::string strTarget;
         if (m_strOutputDir.empty())
-            strTarget = MakeTargetPath(strSource, m_eNaming);
+            strTarget = MakeTargetPath(strSource, eNaming);
         else
             strTarget =
                 MakeTargetPathIn(strSubFolder.empty() ? m_strOutputDir : Join(m_strOutputDir, strSubFolder),
-                                 strSource, m_eNaming);
+                                 strSource, eNaming);
         m_found.push_back({strSource, strTarget, false});
     }
 
@@ -110,15 +113,15 @@ std::vector<CFoundFile> FindRecordings(const std::vector<std::string>& paths, bo
 
 std::vector<CFoundFile> FindExportSources(const std::vector<std::string>& paths, bool bRecursive,
                                           const std::string& strOutputDir, std::vector<std::string>& errors,
-                                          CFileSystem& fileSystem)
+                                          ETargetNaming eNaming, CFileSystem& fileSystem)
 {
     std::vector<bool> searched;
-    const std::vector<CFoundFile> found = Find(
-        paths, bRecursive, strOutputDir, ETargetNaming::ReplaceExtension, true, fileSystem, errors, searched);
+    const std::vector<CFoundFile> found =
+        Find(paths, bRecursive, strOutputDir, eNaming, true, fileSystem, errors, searched);
     std::set<std::string> converted;
     for (std::size_t i = 0; i < found.size(); ++i)
         if (searched[i] && IsRecordingName(found[i].m_strSource))
-            converted.insert(MakeTargetPath(found[i].m_strSource));
+            converted.insert(MakeTargetPath(found[i].m_strSource, eNaming));
     std::vector<CFoundFile> sources;
     for (std::size_t i = 0; i < found.size(); ++i) {
         const CFoundFile& file = found[i];

@@ -31,11 +31,12 @@ std::vector<CFoundFile> FindRecordings(const std::vector<std::string>& paths, bo
                                        CFileSystem& fileSystem = GetDiskFileSystem());
 
 // The files of a CSV export, as FindRecordings finds them, but a search also finds C3D
-// files, and each target is NAME.csv. A C3D file found in a search that is the target
-// beside a recording it also found (converted from it) is left out: the recording is
-// exported under that name.
+// files, and each target is NAME.csv (a recording's named as eNaming says). A C3D file found in a search that
+// is the target beside a recording it also found (converted from it) is left out: the recording is exported
+// under that name.
 std::vector<CFoundFile> FindExportSources(const std::vector<std::string>& paths, bool bRecursive,
                                           const std::string& strOutputDir, std::vector<std::string>& errors,
+                                          ETargetNaming eNaming = ETargetNaming::ReplaceExtension,
                                           CFileSystem& fileSystem = GetDiskFileSystem());
 
 } // namespace tarvek

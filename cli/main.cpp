@@ -80,10 +80,10 @@ int main(int argc, char** argv)
 
     std::vector<std::string> errors;
     const std::vector<CFoundFile> files =
-        options.m_bCsv
-            ? FindExportSources(options.m_paths, options.m_bRecursive, options.m_strOutputDir, errors)
-            : FindRecordings(options.m_paths, options.m_bRecursive, options.m_strOutputDir, errors,
-                             options.GetNaming());
+        options.m_bCsv ? FindExportSources(options.m_paths, options.m_bRecursive, options.m_strOutputDir,
+                                           errors, options.GetNaming())
+                       : FindRecordings(options.m_paths, options.m_bRecursive, options.m_strOutputDir, errors,
+                                        options.GetNaming());
     for (const std::string& strSearchError : errors)
         std::fprintf(stderr, "tarvek-cli: %s\n", strSearchError.c_str());
     if (files.empty() && !options.m_bQuiet)

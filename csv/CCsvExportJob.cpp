@@ -49,6 +49,11 @@ bool CCsvExportJob::Export(const std::string& strSource, const std::string& strT
         m_host.ShowMessage("The selected file could not be found", EMessageIcon::Warning);
         return false;
     }
+    if (m_pOwners && IsRecordingName(strSource)) {
+        const std::string strOwner = m_pOwners->FindOwner(strSource, strTarget);
+        if (!strOwner.empty())
+            return Refuse(strSource, strTarget, MakeTargetOwnedMessage(strOwner));
+    }
     if (m_pClaims) {
         const std::string strFirst = m_pClaims->Claim(strTarget, strSource);
         if (!strFirst.empty())

@@ -3,6 +3,7 @@
 #include "engine/CFileSystem.h"
 #include "engine/CJobHost.h"
 #include "engine/CTargetClaims.h"
+#include "engine/CTargetOwners.h"
 
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
 
     // When set, a target already written from another source in this run is refused.
     CTargetClaims* m_pClaims = nullptr;
+    // When set, a recording whose name belongs to another of its folder (SAMPLE.WDQ beside
+    // SAMPLE.WDH) is refused, as its conversion is, so that neither replaces the other's CSV.
+    CTargetOwners* m_pOwners = nullptr;
     // The files of the last export, in place; empty when it failed.
     std::vector<std::string> m_written;
 

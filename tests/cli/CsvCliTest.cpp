@@ -122,6 +122,32 @@ TEST(CsvCli, ASearchFindsC3dFilesButExportsARecordingRatherThanItsConversion)
     EXPECT_EQ(Read(dir.Path("out/trial.csv")).substr(0, 17), "time,CH001\ns,V\n0,");
 }
 
+// Recordings of one name in one folder: the CSV file belongs to the first by name, as the
+// C3D file does, in one run or one by one; kept extensions give each its own.
+TEST(CsvCli, RecordingsThatShareANameDoNotReplaceEachOthersExport)
+{
+    CScratchDir dir;
+    dir.Write("SAMPLE.WDH", Recording(0.001, 40, 1));
+    dir.Write("SAMPLE.WDQ", Recording(0.001, 40, 2));
+    CliRun run = RunCli("--csv SAMPLE.WDH", dir.Path("."));
+    ASSERT_EQ(run.nExit, 0) << run.strErr;
+    const std::string strOwners = Read(dir.Path("SAMPLE.csv"));
+
+    run = RunCli("--csv SAMPLE.WDQ", dir.Path("."));
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.strOut, "Could not export to CSV file: " + dir.Path("SAMPLE.WDQ") + " -> " +
+                              dir.Path("SAMPLE.csv") + "\n");
+    EXPECT_NE(run.strErr.find("The target file belongs to " + dir.Path("SAMPLE.WDH")), std::string::npos)
+        << run.strErr;
+    EXPECT_EQ(Read(dir.Path("SAMPLE.csv")), strOwners);
+
+    run = RunCli("--csv --keep-extension -r .", dir.Path("."));
+    EXPECT_EQ(run.nExit, 0) << run.strErr;
+    EXPECT_EQ(Read(dir.Path("SAMPLE.WDH.csv")), strOwners);
+    EXPECT_NE(Read(dir.Path("SAMPLE.WDQ.csv")), strOwners);
+    EXPECT_EQ(Read(dir.Path("SAMPLE.csv")), strOwners);
+}
+
 TEST(CsvCli, InfoDescribesAC3dFile)
 {
     CScratchDir dir;
