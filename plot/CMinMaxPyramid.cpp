@@ -7,7 +7,15 @@ namespace tarvek {
 
 void CMinMaxPyramid::Reserve(std::uint64_t nSamples)
 {
-    m_levels[0].reserve(static_cast<std::size_t>((nSamples + m_nBucket - 1) / m_nBucket));
+    auto nBuckets = static_cast<std::size_t>((nSamples + m_nBucket - 1) / m_nBucket);
+    for (std::size_t nLevel = 0;; ++nLevel) {
+        if (nLevel == m_levels.size())
+            m_levels.emplace_back();
+        m_levels[nLevel].reserve(nBuckets);
+        if (nBuckets <= kFanOut)
+            break;
+        nBuckets = (nBuckets + kFanOut - 1) / kFanOut;
+    }
 }
 
 void CMinMaxPyramid::Add(const float* pSamples, std::size_t nCount, std::size_t nStride)
@@ -35,29 +43,43 @@ void CMinMaxPyramid::Add(const float* pSamples, std::size_t nCount, std::size_t 
 
 void CMinMaxPyramid::AddBucket(const SMinMax& range, std::uint64_t nSamples)
 {
-    m_levels[0].push_back(range);
+    Push(range);
     m_nCount += nSamples;
 }
 
 void CMinMaxPyramid::Flush()
 {
-    m_levels[0].push_back(m_pending);
+    Push(m_pending);
     m_nCount += m_nPending;
     m_pending = SMinMax();
     m_nPending = 0;
+}
+
+void CMinMaxPyramid::Push(const SMinMax& range)
+{
+    m_levels[0].push_back(range);
+    // Each group completed goes up at once, while its buckets are still in the cache.
+    for (std::size_t nLevel = 0; m_levels[nLevel].size() % kFanOut == 0; ++nLevel) {
+        const std::vector<SMinMax>& below = m_levels[nLevel];
+        SMinMax group;
+        for (std::size_t i = below.size() - kFanOut; i < below.size(); ++i)
+            group.Add(below[i]);
+        if (nLevel + 1 == m_levels.size())
+            m_levels.emplace_back();
+        m_levels[nLevel + 1].push_back(group);
+    }
 }
 
 void CMinMaxPyramid::Finish()
 {
     if (m_nPending > 0)
         Flush();
-    while (m_levels.back().size() > kFanOut) {
-        const std::vector<SMinMax>& below = m_levels.back();
-        std::vector<SMinMax> level((below.size() + kFanOut - 1) / kFanOut);
-        for (std::size_t i = 0; i < below.size(); ++i)
-            level[i / kFanOut].Add(below[i]);
-        m_levels.push_back(std::move(level));
-    }
+    // The top is the first level of kFanOut buckets or fewer. A level's last group, when it
+    // is not whole, has no bucket above: a stretch's ragged end is read from the level below.
+    std::size_t nLevel = 0;
+    while (m_levels[nLevel].size() > kFanOut)
+        ++nLevel;
+    m_levels.resize(nLevel + 1);
 }
 
 SMinMax CMinMaxPyramid::GetRange(std::uint64_t nFirst, std::uint64_t nEnd) const

@@ -44,7 +44,7 @@ public:
     // Adds a whole bucket whose range is known, of nSamples (fewer only for the last);
     // not after Add of part of a bucket.
     void AddBucket(const SMinMax& range, std::uint64_t nSamples);
-    // After the last Add: closes the last bucket and builds the coarser levels.
+    // After the last Add: closes the last bucket.
     void Finish();
 
     // Range of samples [nFirst, nEnd), widened to whole buckets.
@@ -65,6 +65,7 @@ public:
 
 private:
     void Flush();
+    void Push(const SMinMax& range);
 
     std::uint64_t m_nBucket;
     std::uint64_t m_nCount = 0;

@@ -68,6 +68,31 @@ TEST(MinMaxPyramid, EveryStretchHasTheRangeOfItsSamples)
     }
 }
 
+TEST(MinMaxPyramid, StretchesAreRightAroundWholeGroupsWhateverWasReserved)
+{
+    // Counts around whole groups of one level and of the next, bucket by bucket and in runs,
+    // with room reserved for more than comes, less, or none.
+    for (const std::size_t nCount : {1u, 7u, 8u, 9u, 63u, 64u, 65u, 511u, 512u, 513u, 1000u}) {
+        const std::vector<float> values = Signal(nCount, static_cast<unsigned>(nCount));
+        for (const std::uint64_t nReserve :
+             {std::uint64_t{0}, std::uint64_t{nCount / 2}, std::uint64_t{4096}}) {
+            CMinMaxPyramid pyramid(1);
+            pyramid.Reserve(nReserve);
+            for (const float f : values)
+                pyramid.AddBucket({f, f}, 1);
+            pyramid.Finish();
+            pyramid.Finish();
+            const std::string strWhere = std::to_string(nCount) + " reserving " + std::to_string(nReserve);
+            ASSERT_EQ(pyramid.GetCount(), nCount) << strWhere;
+            for (std::uint64_t a = 0; a < nCount; a += 1 + a / 3)
+                for (std::uint64_t b = a; b <= nCount; b += 1 + (b - a) / 2)
+                    ExpectSame(pyramid.GetRange(a, b), BruteForce(values, a, b, 1),
+                               strWhere + ": " + std::to_string(a) + ".." + std::to_string(b));
+            ExpectSame(pyramid.GetRange(0, nCount), BruteForce(values, 0, nCount, 1), strWhere);
+        }
+    }
+}
+
 TEST(MinMaxPyramid, ColumnsOfAFilesChannelsMatchTheBruteForceReference)
 {
     // Three channels of 2000 instants, with a spike that must show at every zoom.
