@@ -170,12 +170,26 @@ std::string CChannelPlotReader::ReadNext()
 {
     if (IsDone())
         return {};
-    std::string strError = m_shape.m_data.Read(m_file, m_nNextFrame, m_nChunkFrames, m_frames, /*nParts=*/0);
-    if (!strError.empty())
-        return strError;
-    m_pBuilder->Add(m_frames);
-    m_nNextFrame += m_frames.m_nFrames;
-    return {};
+    std::string strError = ReadChunk(m_file, m_nNextFrame / m_nChunkFrames, m_frames);
+    if (strError.empty())
+        AddChunk(m_frames);
+    return strError;
+}
+
+std::uint64_t CChannelPlotReader::GetChunks() const
+{
+    return (m_shape.m_nFrames + m_nChunkFrames - 1) / m_nChunkFrames;
+}
+
+std::string CChannelPlotReader::ReadChunk(CFile& file, std::uint64_t nChunk, CC3dFrames& frames) const
+{
+    return m_shape.m_data.Read(file, nChunk * m_nChunkFrames, m_nChunkFrames, frames, /*nParts=*/0);
+}
+
+void CChannelPlotReader::AddChunk(const CC3dFrames& frames)
+{
+    m_pBuilder->Add(frames);
+    m_nNextFrame += frames.m_nFrames;
 }
 
 void CChannelPlotReader::FoldInto(SOverview& overview, std::size_t nFirstSeries)

@@ -34,8 +34,15 @@ public:
     // Reads a few frames at each of evenly spaced places over the whole file, for the
     // overview; bContinue is asked between them.
     std::string ReadSketch(const std::function<bool()>& bContinue);
-    // Reads the next chunk of frames.
+    // Reads the next chunk of frames and adds it.
     std::string ReadNext();
+    // The two halves of ReadNext. ReadChunk reads chunk nChunk (numbered from 0) of file, an
+    // opening of this reader's file, and uses nothing else of the reader: it may run on
+    // another thread while AddChunk takes the chunks before, in order (AddChunk uses only
+    // the pyramids, as MakeOverview and GetDone do).
+    std::uint64_t GetChunks() const;
+    std::string ReadChunk(CFile& file, std::uint64_t nChunk, CC3dFrames& frames) const;
+    void AddChunk(const CC3dFrames& frames);
     bool IsDone() const { return m_nNextFrame >= m_shape.m_nFrames; }
     // The part of the frames read.
     double GetDone() const;

@@ -1,6 +1,7 @@
 #include "ui/pane/CChannelLoader.h"
 
 #include "plot/CChannelPlotReader.h"
+#include "ui/pane/CReadAhead.h"
 
 #include <chrono>
 
@@ -69,11 +70,30 @@ void CChannelLoader::Read(unsigned nRequest, const std::string& strPath, const s
         Clock::time_point last = Clock::now();
         if (bOverviews && strError.empty() && bContinue())
             Post(nRequest, reader.MakeOverview(), {});
-        while (strError.empty() && !reader.IsDone() && bContinue()) {
-            strError = reader.ReadNext();
-            if (bOverviews && Clock::now() - last >= std::chrono::milliseconds(kOverviewIntervalMs)) {
-                Post(nRequest, reader.MakeOverview(), {});
-                last = Clock::now();
+        if (strError.empty()) {
+            // The taker reads too, from an opening of its own.
+            const std::unique_ptr<tarvek::CFile> pTakersFile = m_fileSystem.OpenRead(strPath);
+            if (!pTakersFile)
+                return Post(nRequest, nullptr, "The file could not be opened");
+            tarvek::CFile* files[] = {pFile.get(), pTakersFile.get()};
+            CReadAhead readAhead(
+                reader.GetChunks(),
+                [&](std::size_t nReader, std::uint64_t nChunk, tarvek::CC3dFrames& frames) {
+                    return reader.ReadChunk(*files[nReader], nChunk, frames);
+                },
+                bContinue);
+            while (!reader.IsDone() && bContinue()) {
+                const tarvek::CC3dFrames* pChunk = readAhead.Take();
+                if (!pChunk) {
+                    strError = readAhead.GetError();
+                    break;
+                }
+                reader.AddChunk(*pChunk);
+                readAhead.GiveBack(pChunk);
+                if (bOverviews && Clock::now() - last >= std::chrono::milliseconds(kOverviewIntervalMs)) {
+                    Post(nRequest, reader.MakeOverview(), {});
+                    last = Clock::now();
+                }
             }
         }
         if (!strError.empty() || !bContinue())
