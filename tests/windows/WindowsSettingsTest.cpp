@@ -90,7 +90,12 @@ private slots:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(TARVEK_PATH), {strNamed});
-        QVERIFY(program.waitForFinished(60000));
+        // Under Wine the wait has once answered false for a program that had ended: what it
+        // did is then told by its state, its exit and its file.
+        const bool bFinished = program.waitForFinished(60000) || program.state() == QProcess::NotRunning;
+        QVERIFY2(bFinished, qPrintable(program.errorString()));
+        QCOMPARE(program.error(), QProcess::UnknownError);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(QFileInfo::exists(strNamed.chopped(4) + ".c3d"));
         QCOMPARE(RegistryValue(L"Recent File List", L"File1"), strChosen);
