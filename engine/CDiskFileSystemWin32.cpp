@@ -173,6 +173,9 @@ private:
 };
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// How long a replacement waits for the target's readers to let go: 40 times 50 ms.
+constexpr int kReplaceWaits = 40;
+constexpr DWORD kReplaceWaitMs = 50;
 
 // A file on a disk, not a directory, console, printer port or pipe.
 bool IsRegularFile(HANDLE hFile)
@@ -370,9 +373,19 @@ public:
     {
         const std::wstring strFrom = CallPath("MoveFileExW", strTempPath);
         const std::wstring strTo = CallPath("MoveFileExW", strTarget);
-        if (!::MoveFileExW(strFrom.c_str(), strTo.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            throw CFileException(CFileException::EKind::Write, Reason(::GetLastError()));
+        // Windows replaces no file that is open, not even one whose readers share deleting
+        // it: a reader that lets go soon (the window's channel pane ending a read, a virus
+        // scanner) is waited for, for a moment.
+        for (int nWait = 0;; ++nWait) {
+            if (::MoveFileExW(strFrom.c_str(), strTo.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return;
+            const DWORD nError = ::GetLastError();
+            if ((nError != ERROR_ACCESS_DENIED && nError != ERROR_SHARING_VIOLATION) ||
+                nWait == kReplaceWaits)
+                throw CFileException(CFileException::EKind::Write, Reason(nError));
+            ::Sleep(kReplaceWaitMs);
+        }
     }
 
     // MoveFileExW writes a rename through to the disk before it returns.

@@ -155,6 +155,26 @@ TEST_F(WindowsDisk, AnExistingTargetIsReplacedWhole)
     EXPECT_EQ(m_dir.List().size(), 2u);
 }
 
+TEST_F(WindowsDisk, ATargetWhoseReaderLetsGoSoonIsReplaced)
+{
+    // A reader that shares everything, as the window's channel pane reads, holds the old
+    // file at first: Windows would not replace it then.
+    const std::string strSource = m_dir.Write("trial.wdq", Recording().Build());
+    const std::string strTarget = m_dir.Write("trial.c3d", Bytes(5000, 0xAA));
+    auto pReader = std::make_unique<COtherProgram>(strTarget, GENERIC_READ,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(pReader->IsOpen());
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pReader.reset();
+    });
+    const bool bConverted = m_job.OnOpenDocument(strSource);
+    letGo.join();
+    EXPECT_TRUE(bConverted) << (m_host.MessageTexts().empty() ? "" : m_host.MessageTexts().front());
+    EXPECT_EQ(CScratchDir::Read(strTarget).size(), 1576u);
+    EXPECT_EQ(m_dir.List().size(), 2u);
+}
+
 TEST_F(WindowsDisk, ASourceTheLoggerStillWritesConverts)
 {
     const std::string strSource = m_dir.Write("trial.wdq", Recording().Build());
