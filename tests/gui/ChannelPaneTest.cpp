@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -148,6 +149,36 @@ private:
 
 // One channel of 16-bit integers at 1000 per second for 20 s whose samples alternate
 // between 0 and 10: any envelope of more than one sample is the band from 0 to 10.
+// The disk, counting the files it opened and those still open.
+class CCountingDisk : public CDiskPassThrough {
+public:
+    std::unique_ptr<CFile> OpenRead(const std::string& strPath) override
+    {
+        std::unique_ptr<CFile> pFile = Disk().OpenRead(strPath);
+        if (!pFile)
+            return nullptr;
+        ++m_nOpened;
+        return std::make_unique<CCountedFile>(std::move(pFile), m_nOpen);
+    }
+
+    std::atomic<int> m_nOpened{0};
+    std::atomic<int> m_nOpen{0};
+
+private:
+    class CCountedFile : public CFilePassThrough {
+    public:
+        CCountedFile(std::unique_ptr<CFile> pFile, std::atomic<int>& nOpen)
+            : CFilePassThrough(std::move(pFile)), m_nOpen(nOpen)
+        {
+            ++m_nOpen;
+        }
+        ~CCountedFile() override { --m_nOpen; }
+
+    private:
+        std::atomic<int>& m_nOpen;
+    };
+};
+
 std::vector<std::uint8_t> AlternatingFile()
 {
     CC3dBuilder builder;
@@ -560,6 +591,45 @@ private slots:
                      qPrintable(QString("sample %1").arg(i)));
         }
         QVERIFY(nSamples >= 25);
+    }
+
+    void aFileOnScreenIsNotHeldOpen()
+    {
+        // Windows replaces no file that is open, and a file on screen is converted again:
+        // once it is shown, and once a stretch of it is read again, no opening is left.
+        const std::string strPath = m_dir.Write("held.c3d", AlternatingFile());
+        CCountingDisk disk;
+        {
+            CChannelPane pane(nullptr, disk);
+            Show(pane, strPath);
+            QVERIFY(pane.GetView()->IsExact());
+            QCOMPARE(disk.m_nOpen.load(), 0);
+        }
+        CChannelPane pane(nullptr, disk);
+        pane.GetLoader()->SetBudgetBytes(4096);
+        Show(pane, strPath);
+        CChannelView& view = *pane.GetView();
+        QSignalSpy stretched(&view, &CChannelView::StretchShown);
+        while (!view.IsExact())
+            QVERIFY(stretched.wait(30000));
+        view.ZoomAbout(0.01, 10.0);
+        while (!view.IsExact())
+            QVERIFY(stretched.wait(30000));
+        QVERIFY(disk.m_nOpened > 2);
+        QCOMPARE(disk.m_nOpen.load(), 0);
+
+        // What a conversion then does to it.
+        const std::vector<std::uint8_t> bytes = AlternatingFile();
+        std::string strTemp;
+        try {
+            std::unique_ptr<CFile> pTemp = GetDiskFileSystem().CreateTemp(strPath, strTemp);
+            QVERIFY(pTemp);
+            pTemp->Write(bytes.data(), bytes.size());
+            pTemp->Close();
+            GetDiskFileSystem().Replace(strTemp, strPath);
+        } catch (const CFileException& e) {
+            QFAIL(e.m_strReason.c_str());
+        }
     }
 
     void aLargeFileShowsAMarkedOverviewThenTheWholeReadOffTheWindowsThread()

@@ -59,7 +59,7 @@ void CChannelLoader::Read(unsigned nRequest, const std::string& strPath, const s
     const auto bContinue = [&] { return !bCancel.load(std::memory_order_relaxed); };
     std::string strError;
     try {
-        const std::unique_ptr<tarvek::CFile> pFile = m_fileSystem.OpenRead(strPath);
+        std::unique_ptr<tarvek::CFile> pFile = m_fileSystem.OpenRead(strPath);
         if (!pFile)
             return Post(nRequest, nullptr, "The file could not be opened");
         tarvek::CChannelPlotReader reader(*pFile, nBudgetBytes);
@@ -100,6 +100,9 @@ void CChannelLoader::Read(unsigned nRequest, const std::string& strPath, const s
             return Post(nRequest, nullptr, strError);
         auto pPlot = std::make_shared<tarvek::CChannelPlot>();
         strError = reader.Finish(*pPlot, bContinue);
+        // Closed before the plot is shown: Windows replaces no file that is open, and a
+        // file on screen is converted again.
+        pFile.reset();
         Post(nRequest, strError.empty() ? std::move(pPlot) : nullptr, strError);
     } catch (const std::bad_alloc&) {
         Post(nRequest, nullptr, "Not enough memory to show the file");

@@ -1,12 +1,13 @@
 #include "ui/pane/CStretchLoader.h"
 
-// Lives on the loader's thread, with the file it reads.
+// Lives on the loader's thread.
 class CStretchWorker : public QObject {
 public:
     explicit CStretchWorker(tarvek::CFileSystem& fileSystem) : m_fileSystem(fileSystem) {}
 
     // Reads the stretch, or gives the reason it could not; null when a later request
-    // overtook it.
+    // overtook it. The file is open only meanwhile: Windows replaces no file that is open,
+    // and a file on screen is converted again.
     std::shared_ptr<const tarvek::CPlotStretch> Read(const std::string& strPath,
                                                      const tarvek::CC3dDataSection& data,
                                                      const tarvek::CPlotStretch::SRequest& request,
@@ -14,36 +15,24 @@ public:
                                                      std::string& strError)
     {
         try {
-            if (!m_pFile || strPath != m_strPath) {
-                m_pFile = m_fileSystem.OpenRead(strPath);
-                m_strPath = strPath;
-            }
-            if (!m_pFile) {
+            const std::unique_ptr<tarvek::CFile> pFile = m_fileSystem.OpenRead(strPath);
+            if (!pFile) {
                 strError = "The file could not be opened";
                 return nullptr;
             }
             auto pStretch = std::make_shared<tarvek::CPlotStretch>();
-            strError = pStretch->Read(*m_pFile, data, request, bContinue);
+            strError = pStretch->Read(*pFile, data, request, bContinue);
             return strError.empty() && bContinue() ? pStretch : nullptr;
         } catch (const std::bad_alloc&) {
             strError = "Not enough memory to read the samples";
         } catch (const tarvek::CFileException& e) {
             strError = "Could not read the file: " + e.m_strReason;
         }
-        m_pFile.reset();
         return nullptr;
-    }
-
-    void Close()
-    {
-        m_pFile.reset();
-        m_strPath.clear();
     }
 
 private:
     tarvek::CFileSystem& m_fileSystem;
-    std::string m_strPath;
-    std::unique_ptr<tarvek::CFile> m_pFile;
 };
 
 CStretchLoader::CStretchLoader(tarvek::CFileSystem& fileSystem, QObject* pParent)
@@ -85,14 +74,7 @@ void CStretchLoader::Read(const QString& strPath, const tarvek::CC3dDataSection&
 
 void CStretchLoader::Cancel()
 {
-    const quint64 nSerial = ++*m_pLatest;
-    QMetaObject::invokeMethod(
-        m_pWorker,
-        [pWorker = m_pWorker, pLatest = m_pLatest, nSerial] {
-            if (pLatest->load() == nSerial)
-                pWorker->Close();
-        },
-        Qt::QueuedConnection);
+    ++*m_pLatest;
 }
 
 void CStretchLoader::Answer(quint64 nSerial, std::shared_ptr<const tarvek::CPlotStretch> pStretch,

@@ -13,7 +13,7 @@
 class CStretchWorker;
 
 // Reads stretches of a file's frames again, in the finer buckets the pane needs zoomed
-// in, on a thread of its own that keeps the file open between requests. Only the latest
+// in, on a thread of its own, the file open only while a request is read. Only the latest
 // request counts: an older one still being read stops at its next chunk and is not
 // answered.
 class CStretchLoader : public QObject {
@@ -27,7 +27,7 @@ public:
 
     void Read(const QString& strPath, const tarvek::CC3dDataSection& data,
               const tarvek::CPlotStretch::SRequest& request);
-    // Drops the request under way, and closes the file.
+    // Drops the request under way.
     void Cancel();
 
 signals:
