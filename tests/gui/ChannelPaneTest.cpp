@@ -147,8 +147,6 @@ private:
     std::set<std::thread::id> m_readers;
 };
 
-// One channel of 16-bit integers at 1000 per second for 20 s whose samples alternate
-// between 0 and 10: any envelope of more than one sample is the band from 0 to 10.
 // The disk, counting the files it opened and those still open.
 class CCountingDisk : public CDiskPassThrough {
 public:
@@ -179,6 +177,8 @@ private:
     };
 };
 
+// One channel of 16-bit integers at 1000 per second for 20 s whose samples alternate
+// between 0 and 10: any envelope of more than one sample is the band from 0 to 10.
 std::vector<std::uint8_t> AlternatingFile()
 {
     CC3dBuilder builder;

@@ -15,12 +15,12 @@ class CChannelPlot;
 }
 
 // Reads a C3D file into a channel plot on a thread of its own, so the window never waits
-// on the disk; a second thread reads the file's chunks ahead of it (CReadAhead). A file
-// with many frames gets an overview first, from a few frames at evenly spaced places, then
-// again now and then as the read goes on, each marked provisional. A new request cancels
-// the one before without waiting for it: the old read stops at its next chunk, its answer
-// is dropped, and its thread is joined once it says it has ended. Only the last request is
-// answered.
+// on the disk; a second thread reads the file's chunks ahead of it, and it reads the next
+// ones too while it waits for one (CReadAhead). A file with many frames gets an overview
+// first, from a few frames at evenly spaced places, then again now and then as the read
+// goes on, each marked provisional. A new request cancels the one before without waiting
+// for it: the old read stops at its next chunk, its answer is dropped, and its thread is
+// joined once it says it has ended. Only the last request is answered.
 class CChannelLoader : public QObject {
     Q_OBJECT
 
